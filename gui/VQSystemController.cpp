@@ -37,6 +37,17 @@ bool NotAnswered(const CORBA::SystemException& e)
   return dynamic_cast<const CORBA::TRANSIENT*>(&e) && e.minor() == omni::TRANSIENT_CallTimedout;
 }
 
+// A reference of its own to the object that m names. A duplicate is the
+// same reference as m, shared by every holder (the clock correction, the
+// command queue's thread): a bound set on it would hold for all their calls
+// too. Calls on the new reference share m's connections.
+QELM::Management_ptr OwnReference(CORBA::ORB_ptr orb, QELM::Management_ptr m)
+{
+  CORBA::String_var ior = orb->object_to_string(m);
+  CORBA::Object_var obj = orb->string_to_object(ior.in());
+  return QELM::Management::_unchecked_narrow(obj.in());
+}
+
 const char* TextOfCode(int code)
 {
   switch (code) {
@@ -252,18 +263,15 @@ int VQSystemController::Initialize()
   if (int code = CheckStatus({kActive, kNotInitialized, kNeverInitialized}))
     return code;
   return OnManagement([this](QELM::Management_ptr m) {
-    // Initialize waits for the record store and the modules: a bound of its
-    // own, the usual one again afterwards.
-    omniORB::setClientCallTimeout(m, kInitializeTimeoutMs);
-    CORBA::Long result = -1;
-    try {
-      result = m->Initialize();
-    } catch (...) {
-      omniORB::setClientCallTimeout(m, kCallTimeoutMs);
-      throw;
-    }
-    omniORB::setClientCallTimeout(m, kCallTimeoutMs);
-    if (result != 0)
+    // Initialize waits for the record store and the modules: its longer
+    // bound is set on a reference of its own, so that the calls other
+    // threads make meanwhile keep the usual one.
+    CORBA::ORB_var orb = DuplicateORB();
+    if (CORBA::is_nil(orb.in()))
+      return Fail(9);
+    QELM::Management_var initializing = OwnReference(orb.in(), m);
+    omniORB::setClientCallTimeout(initializing.in(), kInitializeTimeoutMs);
+    if (initializing->Initialize() != 0)
       return Fail(9);
     QELM::Tallyhouse_var store = m->GetDataBrokerObject();
     SetRecordStore(store.in());

@@ -19,7 +19,9 @@
 // and keeps the text of the last failure, which a success does not clear.
 //
 // Every remote call to Management is bounded in time (kCallTimeoutMs, set on
-// its reference at Connect; longer for Initialize), and so is Start's wait
+// its reference at Connect, before any other thread holds it, and never
+// changed; Initialize's longer bound on a reference of its own, so that
+// calls made meanwhile by other threads keep theirs), and so is Start's wait
 // for the cycles. A call that Management received but did not answer in time
 // ends in code 9 with a text saying that Management may still carry it out
 // (kTextNoAnswer, kTextCommandNoAnswer); a refusal, a dead peer or any other

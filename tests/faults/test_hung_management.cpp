@@ -4,7 +4,12 @@
 // events while the commands wait, each command ends within the controller's
 // bound, and the operator is told that it may still be applied, which it
 // is once Management answers again. A dead Management keeps the plain
-// failure text, and the File menu's calls end within the bound too.
+// failure text, and the File menu's calls end within the bound too, as does
+// a command sent while Initialize, whose own bound is far longer, waits.
+//
+// The verdicts are about the controller's bound (seconds) against the
+// ORB's and Initialize's (minutes); the tests' own waits are generous, and
+// the stand-in is seen stopped before anything is asked of it.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -14,7 +19,10 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdint>
 #include <future>
+#include <string>
+#include <utility>
 
 #include "CDlgIncident.h"
 #include "CProject.h"
@@ -35,6 +43,14 @@ using ui_fixtures::ButtonNamed;
 using ui_fixtures::Child;
 
 const char kUnknown[] = "Unkonwn error occurred.";
+
+// A round-trip clock that stands still: every sample of the clock correction
+// is taken at once, however busy the machine (the correction is not what is
+// tested here).
+int64_t StillClock()
+{
+  return 0;
+}
 
 struct NoPrompts : IOperatorPrompts
 {
@@ -82,13 +98,16 @@ protected:
     o.working_dir = managementDir.path();
     o.stdout_file = o.stderr_file = managementDir.file("out.txt");
     std::vector<std::string> args = names.orb_args();
-    args.insert(args.end(), {"-ORBendPoint", "giop:tcp:127.0.0.1:"});
+    // No record store is started: Initialize looks for one for ten minutes,
+    // far past the test.
+    args.insert(args.end(), {"-ORBendPoint", "giop:tcp:127.0.0.1:", "-store-wait-s", "600"});
     ASSERT_TRUE(management.Start(program, args, o));
     ASSERT_TRUE(
         WaitUntil([&] { return Log().find("Succeded.") != std::string::npos; }, std::chrono::seconds(60)))
         << Log() << ReadFile(managementDir.file("out.txt"));
 
     VQTimeCentral::SetTimingForTest(2000, 0, -1);
+    VQTimeCentral::SetRoundTripClockForTest(&StillClock);
     ASSERT_EQ(corba.InitORB(names.host_port()), 0);
     ASSERT_EQ(corba.StartServer(), 0);
     ASSERT_EQ(corba.Connect(), 0) << gui.GetLastError();
@@ -106,6 +125,7 @@ protected:
     commands.Close();
     gui.StopIfRunning();
     VQTimeCentral::SetTimingForTest(-1, -1, -1);
+    VQTimeCentral::SetRoundTripClockForTest(nullptr);
     management.Terminate();
     g_IncidentArray.RemoveAll();
     g_Project.ClearNetworkArrays();
@@ -155,13 +175,13 @@ TEST_F(HungManagement, TheDialogAnswersAndTheCommandMayStillBeApplied)
 
   // Answering: the add reaches Management, nothing is shown.
   click("Add");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Commands(42) == 1; }, 20000)) << Log();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return commands.Pending() == 0; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Commands(42) == 1; }, 60000)) << Log();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return commands.Pending() == 0; }, 60000));
 
   // Stopped: Add returns with the command still under way, the window
   // thread goes on handling events until the command's bound is over, and
   // the box says that the incident may still be applied.
-  management.Signal(SIGSTOP);
+  ASSERT_TRUE(management.Stop());
   Child<QComboBox>(&dlg, "severity")->setCurrentIndex(6);
   const int ticksAtAdd = boxes.ticks;
   click("Add");
@@ -178,16 +198,16 @@ TEST_F(HungManagement, TheDialogAnswersAndTheCommandMayStillBeApplied)
   EXPECT_EQ(commands.Pending(), 1);
   ASSERT_TRUE(BoxShown(2));
   EXPECT_EQ(boxes.boxes[1].text, VQSystemController::kTextCommandNoAnswer);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return commands.Pending() == 0; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return commands.Pending() == 0; }, 60000));
   EXPECT_EQ(boxes.boxes.size(), 2u);
 
   // Management answers again and carries out what it received.
   management.Signal(SIGCONT);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Commands(42) == 3 && Commands(43) == 1; }, 20000)) << Log();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Commands(42) == 3 && Commands(43) == 1; }, 60000)) << Log();
 
   // Dead: the plain failure, as for any call that fails.
   management.Signal(SIGKILL);
-  ASSERT_TRUE(management.Wait(std::chrono::seconds(20)));
+  ASSERT_TRUE(management.Wait(std::chrono::seconds(60)));
   click("Delete");
   ASSERT_TRUE(BoxShown(3));
   EXPECT_EQ(boxes.boxes[2].text, kUnknown);
@@ -198,7 +218,7 @@ TEST_F(HungManagement, TheFileMenusCallsEndWithinTheirBound)
 {
   // The bring-up steps run off the window thread; each call of theirs ends
   // within the controller's bound, far below the ORB's own.
-  management.Signal(SIGSTOP);
+  ASSERT_TRUE(management.Stop());
   std::future<int> subscribe = std::async(std::launch::async, [&] { return gui.Subscribe(); });
   ASSERT_EQ(subscribe.wait_for(std::chrono::seconds(45)), std::future_status::ready);
   // The status read found no answer: nothing was asked of Management.
@@ -210,6 +230,47 @@ TEST_F(HungManagement, TheFileMenusCallsEndWithinTheirBound)
   std::future<int> stop = std::async(std::launch::async, [&] { return gui.StopIfRunning(); });
   ASSERT_EQ(stop.wait_for(std::chrono::seconds(45)), std::future_status::ready);
   EXPECT_FALSE(gui.IsRunning());
+}
+
+TEST_F(HungManagement, ACommandKeepsItsBoundWhileInitializeWaits)
+{
+  // Initialize is under way (it waits for a record store that never comes)
+  // when Management stops answering: the call waits out its own long
+  // bound, and a command sent meanwhile still ends within the controller's.
+  std::future<int> initialize;
+  std::future<std::pair<int, std::string>> send;
+  // Whatever the verdicts, Management is gone before the futures wait for
+  // their calls to end.
+  struct KillOnExit
+  {
+    ChildProcess& child;
+    ~KillOnExit() { child.Signal(SIGKILL); }
+  } gone{management};
+
+  initialize = std::async(std::launch::async, [&] { return gui.Initialize(); });
+  ASSERT_TRUE(
+      WaitUntil([&] { return Log().find("Initializing...") != std::string::npos; }, std::chrono::seconds(60)))
+      << Log();
+  ASSERT_TRUE(management.Stop());
+  send = std::async(std::launch::async, [&] {
+    const int code = gui.SendIncident(1, 1, 2, 1.0f, 10.0f, 0.5f);
+    return std::make_pair(code, gui.GetLastError());
+  });
+  // Initialize's bound is three minutes, the command's five seconds.
+  const bool ended = send.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(ended) << "the command waited with Initialize";
+  EXPECT_EQ(initialize.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+  // Gone: the calls still waiting end at once with the plain failure.
+  management.Signal(SIGKILL);
+  ASSERT_TRUE(management.Wait(std::chrono::seconds(60)));
+  if (ended) {
+    const auto [code, text] = send.get();
+    EXPECT_EQ(code, 9);
+    EXPECT_EQ(text, VQSystemController::kTextCommandNoAnswer);
+  }
+  ASSERT_EQ(initialize.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(initialize.get(), 9);
 }
 
 }  // namespace

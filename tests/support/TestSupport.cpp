@@ -270,6 +270,33 @@ void ChildProcess::Signal(int sig)
     kill(m_pid, sig);
 }
 
+bool ChildProcess::Stop(std::chrono::milliseconds timeout)
+{
+  if (!Running())
+    return false;
+  kill(m_pid, SIGSTOP);
+  // waitpid reports the stop once the last thread of the child has stopped.
+  bool stopped = false;
+  WaitUntil(
+      [&] {
+        int status = 0;
+        pid_t r;
+        do {
+          r = waitpid(m_pid, &status, WUNTRACED | WNOHANG);
+        } while (r < 0 && errno == EINTR);
+        if (r == m_pid && WIFSTOPPED(status))
+          stopped = true;
+        else if (r == m_pid || r < 0) {
+          // Ended instead (or not our child any more).
+          m_reaped = true;
+          m_status = r == m_pid ? status : 0;
+        }
+        return stopped || m_reaped;
+      },
+      timeout);
+  return stopped;
+}
+
 void ChildProcess::Terminate(std::chrono::milliseconds grace)
 {
   if (!Running())

@@ -117,6 +117,12 @@ public:
   void Terminate(std::chrono::milliseconds grace = std::chrono::seconds(3));
   // Sends a signal to the child's PID (when it runs).
   void Signal(int sig);
+  // SIGSTOP, then waits until the kernel reports every thread of the child
+  // stopped. The signal only asks for the stop: on a busy machine the
+  // child's threads go on running (and answering calls) for a while after
+  // kill returns. False when the child ended or was not seen stopped within
+  // the time-out.
+  bool Stop(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
   // After the child has ended: its exit code, or -N when killed by signal
   // N. Meaningless before.
