@@ -97,6 +97,7 @@ protected:
     ChildProcess::Options o;
     o.working_dir = managementDir.path();
     o.stdout_file = o.stderr_file = managementDir.file("out.txt");
+    o.own_process_group = true;  // it is stopped
     std::vector<std::string> args = names.orb_args();
     // No record store is started: Initialize looks for one for ten minutes,
     // far past the test.

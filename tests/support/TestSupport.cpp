@@ -194,6 +194,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   const char* err = options.stderr_file.empty() ? nullptr : options.stderr_file.c_str();
   const bool same = out && err && options.stdout_file == options.stderr_file;
   const bool kill_with_parent = options.kill_with_parent;
+  const bool own_group = options.own_process_group;
   const pid_t parent = getpid();
 
   const pid_t pid = fork();
@@ -205,6 +206,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
       if (getppid() != parent)
         _exit(127);
     }
+    if (own_group && setpgid(0, 0) != 0)
+      _exit(127);
     if (wd && chdir(wd) != 0)
       _exit(127);
     if (out) {

@@ -90,6 +90,13 @@ public:
     // a crashed test leaves no process behind. Start children from a thread
     // that outlives them (normally the test's main thread).
     bool kill_with_parent = true;
+    // The child leads a process group of its own. Give it one when the test
+    // stops it (Stop): a stopped process in a group that becomes orphaned
+    // (when some process of the session ends, such as the shell that ran
+    // the test) gets SIGHUP from the kernel and dies. A group whose member's
+    // parent, the test, is in another group of the session is never
+    // orphaned while the test runs.
+    bool own_process_group = false;
   };
 
   ChildProcess() = default;
@@ -118,10 +125,10 @@ public:
   // Sends a signal to the child's PID (when it runs).
   void Signal(int sig);
   // SIGSTOP, then waits until the kernel reports every thread of the child
-  // stopped. The signal only asks for the stop: on a busy machine the
-  // child's threads go on running (and answering calls) for a while after
-  // kill returns. False when the child ended or was not seen stopped within
-  // the time-out.
+  // stopped (start it with Options::own_process_group). The signal only
+  // asks for the stop: on a busy machine the child's threads go on running
+  // (and answering calls) for a while after kill returns. False when the
+  // child ended or was not seen stopped within the time-out.
   bool Stop(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
   // After the child has ended: its exit code, or -N when killed by signal
