@@ -69,7 +69,7 @@ TEST_F(Selection, NodesLinksAndCamerasKeepTheirListsAndMarks)
   EXPECT_TRUE(g_SelectedLinks.empty());
   EXPECT_EQ(l2->m_nSelectMark, 0);
   SelectCCTV(cam);
-  EXPECT_TRUE(IsSelectedCamera(cam));
+  EXPECT_EQ(g_SelectedCCTVs, std::vector<CDrawCCTV*>{cam});
 
   // Deselecting removes from the list and leaves the mark.
   SelectNode(a);
