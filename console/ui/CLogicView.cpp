@@ -1,8 +1,10 @@
 #include "CLogicView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <optional>
 
 #include "ConsoleState.h"
 #include "ConsoleWindows.h"
@@ -112,8 +114,10 @@ CLogicView::CLogicView(QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
-    bar->setRange(0, 10);
+    bar->setRange(0, kScrollRangeMax);
     bar->setValue(0);
+    // A value set without an action (the bar's "Scroll here") is taken back.
+    connect(bar, &QScrollBar::valueChanged, this, [this] { KeepScrollThumbs(); });
   }
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
           [this](int action) { OnScrollAction(Qt::Horizontal, action); });
@@ -300,6 +304,13 @@ void CLogicView::focusInEvent(QFocusEvent* event)
   emit activated(this);
 }
 
+void CLogicView::keyPressEvent(QKeyEvent* event)
+{
+  // The arrow and page keys do not scroll the view: the scroll area's own
+  // key handling is left out.
+  QWidget::keyPressEvent(event);
+}
+
 void CLogicView::scrollContentsBy(int, int)
 {
   // The scroll bars only count lines; OnScrollAction moves the network.
@@ -307,15 +318,25 @@ void CLogicView::scrollContentsBy(int, int)
 
 void CLogicView::OnScrollAction(Qt::Orientation orientation, int action)
 {
-  ScrollLine line;
+  // Only the line requests move the network; every request leaves the
+  // thumbs where the rule puts them, not where the bar would take them.
+  std::optional<ScrollLine> line;
   if (action == QAbstractSlider::SliderSingleStepSub)
     line = orientation == Qt::Horizontal ? ScrollLine::Left : ScrollLine::Up;
   else if (action == QAbstractSlider::SliderSingleStepAdd)
     line = orientation == Qt::Horizontal ? ScrollLine::Right : ScrollLine::Down;
-  else
-    return;
-  ScrollByLine(m_model.m_transform, line, m_model.m_nHScrollPos, m_model.m_nVScrollPos);
-  Invalidate();
+  if (line) {
+    ScrollByLine(m_model.m_transform, *line, m_model.m_nHScrollPos, m_model.m_nVScrollPos);
+    Invalidate();
+  }
+  KeepScrollThumbs();
+}
+
+void CLogicView::KeepScrollThumbs()
+{
+  const ScrollThumbs thumbs = ScrollThumbPositions(m_model.m_nVScrollPos);
+  horizontalScrollBar()->setSliderPosition(thumbs.horizontal);
+  verticalScrollBar()->setSliderPosition(thumbs.vertical);
 }
 
 void CLogicView::PopView()

@@ -88,10 +88,13 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
 private:
   void OnScrollAction(Qt::Orientation orientation, int action);
+  // Puts both thumbs where ScrollThumbPositions says.
+  void KeepScrollThumbs();
   void UpdateFrameTitle();
 
   bool NeedsRender() const;
