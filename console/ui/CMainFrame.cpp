@@ -94,6 +94,7 @@ CMainFrame::CMainFrame(CLogicDoc& doc, QWidget* parent) : QMainWindow(parent), m
   m_cameraOpener = [](const std::string& address) {
     return QProcess::startDetached("xdg-open", {Q(address)});
   };
+  m_printTargetChooser = ChoosePrintTarget;
   BindToolHooks();
   SetActiveView(g_pEstimationView);
   UpdateCommandUi();
@@ -600,8 +601,11 @@ void CMainFrame::OnComponentViewOption()
 
 void CMainFrame::OnPrint()
 {
-  if (m_pActiveView)
-    RunPrintCommand(*m_pActiveView, this);
+  if (!m_pActiveView || !m_printTargetChooser)
+    return;
+  QPrinter& printer = ConsolePrinter();
+  if (m_printTargetChooser(printer, this) && !PrintView(*m_pActiveView, printer))
+    ShowMessage(kPrintFailedText);
 }
 
 void CMainFrame::OnPrintSetup()

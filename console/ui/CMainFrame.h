@@ -10,6 +10,7 @@
 //   frame.SetInfoSheet(&sheet);     // Plots and RefreshPreviews (the frame builds its own sheet)
 //   frame.SetExportFileChooser([](QWidget*, const std::string&) { return "out.txt"; });
 //   frame.SetCameraOpener([](const std::string& url) { return true; });   // the web browser
+//   frame.SetPrintTargetChooser([](QPrinter& p, QWidget*) { p.setOutputFileName("v.pdf"); return true; });
 #pragma once
 
 #include <QMainWindow>
@@ -28,6 +29,7 @@ class InfoSheetAdapter;
 struct InfoSheetHooks;
 class QAction;
 class QLabel;
+class QPrinter;
 class QSplitter;
 class QToolBar;
 
@@ -59,6 +61,9 @@ using DialogOpener = std::function<void(QWidget* parent)>;
 using ExportFileChooser = std::function<std::string(QWidget* parent, const std::string& title)>;
 // Opens an address in the web browser; false when it could not be started.
 using CameraOpener = std::function<bool(const std::string& address)>;
+// Sets up where Print puts the page (the print dialog); false when
+// cancelled.
+using PrintTargetChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
 
 class CMainFrame : public QMainWindow
 {
@@ -89,6 +94,7 @@ public:
   void SetInfoSheet(IInfoSheet* sheet) { m_pInfoSheet = sheet; }
   void SetExportFileChooser(ExportFileChooser chooser) { m_exportFileChooser = std::move(chooser); }
   void SetCameraOpener(CameraOpener opener) { m_cameraOpener = std::move(opener); }
+  void SetPrintTargetChooser(PrintTargetChooser chooser) { m_printTargetChooser = std::move(chooser); }
   // Tells the operator in a box of the message's kind (through the
   // document's message presenter).
   void ShowMessage(const std::string& text, MessageKind kind = MessageKind::kWarning);
@@ -162,6 +168,7 @@ private:
   IInfoSheet* m_pInfoSheet = nullptr;
   ExportFileChooser m_exportFileChooser;
   CameraOpener m_cameraOpener;
+  PrintTargetChooser m_printTargetChooser;
   CLogicView* m_pActiveView = nullptr;
   QSplitter* m_wndSplitter[4] = {};
   QToolBar* m_wndToolBar = nullptr;
