@@ -10,7 +10,7 @@
 //   // File menu, on a worker thread (each step may wait for other processes):
 //   bringUp.ActivateNamingService();
 //   // command enabling, on the window thread:
-//   enabled = BringUpStepOffered(step, bringUp.State(), bringUp.Distributed(), loaded, ready);
+//   enabled = BringUpStepOffered(step, bringUp.State(), bringUp.MachineSum(), loaded, ready);
 //
 // States: BringUpState (console/logic/BringUpState.h).
 //
@@ -46,8 +46,11 @@ enum class BringUpStep {
 
 // Whether the File menu offers a step: Check System Settings needs the
 // project loaded, the others the data handed to the views as well
-// (dataReady), and each its state as above.
-bool BringUpStepOffered(BringUpStep step, int state, bool distributed, bool projectLoaded, bool dataReady);
+// (dataReady), and each its state as above. machineSum is the sum of
+// distribution.ini's nine machine numbers (ReadMachineSum): when it is not
+// 0, Activate Modules on Client Machine(s) comes between the naming
+// service and the server step.
+bool BringUpStepOffered(BringUpStep step, int state, int machineSum, bool projectLoaded, bool dataReady);
 
 // Whether QELM_NAME_SERVICE_HOST's value is host:port (a host name or
 // address that the batch files accept too, see IsNameServiceAddress; a port
@@ -157,8 +160,9 @@ public:
 
   int State() const { return m_state; }
   bool Busy() const { return m_busy; }
-  // Modules run on client machines (distribution.ini as last read).
-  bool Distributed() const { return m_distributed; }
+  // Sum of distribution.ini's nine machine numbers as last read (-9 when
+  // the file is missing); not 0: the client step comes first.
+  int MachineSum() const { return m_machineSum; }
   // Reads distribution.ini again (after the Distribution dialog's OK).
   void ReloadDistribution();
 
@@ -200,7 +204,7 @@ private:
   Options m_options;
   std::atomic<int> m_state{kStateNothing};
   std::atomic<bool> m_busy{false};
-  std::atomic<bool> m_distributed{false};
+  std::atomic<int> m_machineSum{0};
 
   // What Setup CORBA and Start has done (touched by the running step only).
   bool m_serverUp = false;

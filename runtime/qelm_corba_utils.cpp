@@ -53,17 +53,21 @@ CORBA::Object_ptr qelm_resolve_name(CosNaming::NamingContext_ptr ctx, const CosN
   CORBA::Object_var result;
   bool live = false;
   for (;;) {
+    bool raised = false;
     try {
       result = ctx->resolve(name);
     } catch (...) {
       // Keep what an earlier attempt found.
+      raised = true;
     }
     live = !qelm_object_non_existent(result.in());
     if (live || std::time(nullptr) - start >= timeout_s)
       break;
-    // Nothing live yet (no binding, a dead object or an exception): pause
-    // before asking again, so that a missing object is not polled flat out.
-    SleepMs(static_cast<uint32_t>(std::rand() % 250));
+    // Only a look-up that raised (no binding yet, the naming service busy
+    // or away) pauses before the next one; a nil or dead answer is asked
+    // again at once.
+    if (raised)
+      SleepMs(static_cast<uint32_t>(std::rand() % 250));
   }
   if (!live)
     throw -1;

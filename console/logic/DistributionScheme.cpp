@@ -68,8 +68,8 @@ DistributionChoice ReadDistribution(const std::string& path)
     const int selection =
         MachineSelection(IniReadInt(kDistributionSection, DistributionRowTable()[row].key, -1, path));
     c.machine[row] = selection;
-    // Any client machine makes the scheme distributed (a sum of zero may
-    // still hide one, next to an unset row).
+    // Any client machine opens the dialog in distributed mode (a sum of
+    // zero may still hide one, next to an unset row).
     if (selection > 0)
       c.distributed = true;
   }

@@ -81,6 +81,6 @@ bool WriteDistribution(const std::string& path, const DistributionChoice& choice
 std::string DistributionWriteMessage(const std::string& path);
 
 // Sum of the nine machine numbers (each -1 when absent), as the main frame
-// keeps it: 0 means every program runs on the server machine; a missing
-// file gives -9.
+// keeps it: when it is not 0 the client-machine step comes before the
+// server step. A missing file gives -9; -1 and 1 beside zeros give 0.
 int ReadMachineSum(const std::string& path);

@@ -73,7 +73,6 @@ CMainFrame::CMainFrame(CLogicDoc& doc, QWidget* parent) : QMainWindow(parent), m
   g_pMainFrame = this;
   m_doc.SetFrame(this);
   m_nMachineSum = ReadMachineSum(kDistributionFile);
-  m_bDistributed = ReadDistribution(kDistributionFile).distributed;
   m_bringUp = std::make_unique<StateOnlyBringUp>();
   setObjectName("mainFrame");
   setWindowTitle(Q(g_AppTitle));
@@ -273,7 +272,6 @@ void CMainFrame::SetBringUpActions(std::unique_ptr<IBringUpActions> actions)
 void CMainFrame::ReloadDistribution()
 {
   m_nMachineSum = ReadMachineSum(kDistributionFile);
-  m_bDistributed = ReadDistribution(kDistributionFile).distributed;
   UpdateCommandUi();
 }
 
@@ -290,7 +288,7 @@ AppState CMainFrame::CurrentAppState() const
   a.projectLoaded = g_Project.m_bProjectLoaded;
   a.dataLoaded = g_bDataLoaded;
   a.systemState = m_nSystemState;
-  a.distributed = m_bDistributed;
+  a.machineSum = m_nMachineSum;
   a.bringUpBusy = m_bBringUpBusy;
   a.toolMode = g_nToolMode;
   a.pathModeOn = g_nPathModeOn;

@@ -73,10 +73,10 @@ public:
   ~CMainFrame() override;
 
   // ---- state -----------------------------------------------------------------
-  int m_nMachineSum = 0;  // from distribution.ini at construction
-  // Some program runs on a client machine (a value of 1 to 8 in
-  // distribution.ini): the client-machine reminder comes first.
-  bool m_bDistributed = false;
+  // Sum of the nine machine numbers of distribution.ini (each -1 when
+  // absent), read at construction: not 0, the client-machine reminder comes
+  // before the server step.
+  int m_nMachineSum = 0;
   int m_nSystemState = kStateNothing;  // BringUpState
   bool m_bInfoSheetHidden = false;
   bool m_bOutputViewOption = false;

@@ -71,7 +71,8 @@ protected:
     // A project of a 2 x 2 grid, for the dialog's link list.
     std::string why;
     const std::string run = managementDir.file("run");
-    ASSERT_TRUE(system_test::MakeRunDir(run, managementDir.file("gen.out"), 2, 2, &why)) << why;
+    ASSERT_TRUE(system_test::MakeRunDir(run, managementDir.file("gen.out"), 2, 2, names.host_port(), &why))
+        << why;
     old = std::filesystem::current_path();
     std::filesystem::current_path(run);
     g_Project.SetSinks(nullptr, &loadMessages, [](int) {});

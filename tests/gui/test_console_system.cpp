@@ -221,7 +221,7 @@ TEST_F(FrameBringUp, DistributionSchemeOkIsReadAgainByTheFrameAndTheSteps)
   // A frame of the console's own system control, over this run directory.
   ConsoleSystem system;
   system.Attach(Frame());
-  EXPECT_FALSE(Frame().m_bDistributed);
+  EXPECT_EQ(Frame().m_nMachineSum, 0);
   std::string kind;
   // Distributed Mode, then OK.
   AcceptNextDialog(&kind, [](QDialog* d) {
@@ -231,9 +231,8 @@ TEST_F(FrameBringUp, DistributionSchemeOkIsReadAgainByTheFrameAndTheSteps)
   });
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdDistributionScheme));
   EXPECT_EQ(kind, "CDlgDistribution");
-  EXPECT_TRUE(Frame().m_bDistributed);
   EXPECT_EQ(Frame().m_nMachineSum, 4);
-  EXPECT_TRUE(system.BringUp()->Sequence().Distributed());
+  EXPECT_EQ(system.BringUp()->Sequence().MachineSum(), 4);
 
   // Cycles opens its dialog over the project.
   AcceptNextDialog(&kind);

@@ -111,7 +111,7 @@ TEST_F(SystemEndToEnd, BringUpResultsAndCloseDown)
   ASSERT_EQ(bringUp.ActivateNamingService(), BringUpSequence::Result::kDone);
   ASSERT_TRUE(WaitUntil([&] { return PortAnswers(port); }, std::chrono::seconds(30)))
       << ReadFile(run + "/Naming_Service.log");
-  ASSERT_FALSE(bringUp.Distributed());
+  ASSERT_EQ(bringUp.MachineSum(), 0);
   ASSERT_EQ(bringUp.ActivateServerModules(), BringUpSequence::Result::kDone);
   ASSERT_TRUE(WaitUntil([&] { return AllProgramsReady(run); }, std::chrono::seconds(60))) << Logs();
   ASSERT_EQ(bringUp.SetupCorbaAndStart(), BringUpSequence::Result::kDone)

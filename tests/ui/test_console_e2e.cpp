@@ -129,12 +129,13 @@ protected:
     options.cols = screenshot ? 8 : 2;
     options.seed = 5;
     options.bindir = VLQ_BUILD_ROOT;
-    options.ns_host = "127.0.0.1:1";
+    // The naming service's port, chosen first, is written into the batch
+    // files; the console takes it from the environment.
+    port = FreeLoopbackPort();
+    options.ns_host = "127.0.0.1:" + std::to_string(port);
     std::string error;
     ASSERT_TRUE(vlq::mod::WriteRunDir(run, options, error)) << error;
-    port = FreeLoopbackPort();
-    // The batch files inherit the naming service's place.
-    ::setenv("QELM_NAME_SERVICE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    ::setenv("QELM_NAME_SERVICE_HOST", options.ns_host.c_str(), 1);
     old = fs::current_path();
     fs::current_path(run);
     console = std::make_unique<uitest::Console>();
