@@ -5,6 +5,18 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <memory>
+
+#if defined(__SANITIZE_THREAD__)
+#define VLQ_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VLQ_TSAN 1
+#endif
+#endif
+#ifdef VLQ_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace {
 
@@ -33,7 +45,23 @@ void PostToGui(std::function<void()> fn)
   QObject* o = g_guiObject.load();
   if (!o || !fn)
     return;
-  QMetaObject::invokeMethod(o, std::move(fn), Qt::QueuedConnection);
+  // Qt's event queue orders what the poster did before the call with the
+  // call, but with locks a ThreadSanitizer build does not see (Qt is not
+  // built with it): the hand-over is told to it on the call's own address,
+  // so that only this call is ordered after this post.
+  auto call = std::make_shared<std::function<void()>>(std::move(fn));
+#ifdef VLQ_TSAN
+  __tsan_release(call.get());
+#endif
+  QMetaObject::invokeMethod(
+      o,
+      [call] {
+#ifdef VLQ_TSAN
+        __tsan_acquire(call.get());
+#endif
+        (*call)();
+      },
+      Qt::QueuedConnection);
 }
 
 void RunOnGui(std::function<void()> fn)
