@@ -162,7 +162,7 @@ TEST_F(HungManagement, TheDialogAnswersAndTheCommandMayStillBeApplied)
   // Stopped: Add returns with the command still under way, the window
   // thread goes on handling events until the command's bound is over, and
   // the box says that the incident may still be applied.
-  management.Signal(SIGSTOP);
+  ASSERT_TRUE(management.Pause());
   Child<QComboBox>(&dlg, "severity")->setCurrentIndex(6);
   const int ticksAtAdd = boxes.ticks;
   click("Add");
@@ -199,7 +199,7 @@ TEST_F(HungManagement, TheFileMenusCallsEndWithinTheirBound)
 {
   // The bring-up steps run off the window thread; each call of theirs ends
   // within the controller's bound, far below the ORB's own.
-  management.Signal(SIGSTOP);
+  ASSERT_TRUE(management.Pause());
   std::future<int> subscribe = std::async(std::launch::async, [&] { return gui.Subscribe(); });
   ASSERT_EQ(subscribe.wait_for(std::chrono::seconds(45)), std::future_status::ready);
   // The status read found no answer: nothing was asked of Management.

@@ -82,7 +82,7 @@ TEST_F(StoreRestart, TheNextCycleIsServedByTheRestartedStore)
   ASSERT_TRUE(g_Project.LoadProjectAndWriteBack());
   PanelDisplay display;
   GuiThread window;
-  gui.Target().SetDisplay(&display, window.Poster());
+  const DisplayBinding bound(gui.Target(), display, window);
   PlatformBringUp platform(&output, run);
   ServantBringUp corba(gui, {"-ORBendPoint", "giop:tcp:127.0.0.1:"});
   BringUpSequence::Options options;

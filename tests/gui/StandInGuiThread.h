@@ -4,6 +4,12 @@
 //   GuiThread gui;
 //   target.SetDisplay(&display, gui.Poster());
 //   gui.Run([&] { EXPECT_EQ(display.lines.size(), 3u); });   // on that thread
+//
+// A target whose loop outlives the test's body (a servant's) is bound for a
+// scope, declared after the window and the display:
+//
+//   GuiThread window;
+//   DisplayBinding bound(servant.Target(), display, window);
 #pragma once
 
 #include <condition_variable>
@@ -91,4 +97,29 @@ private:
   long m_posted = 0;
   bool m_stop = false;
   std::thread m_thread;
+};
+
+// Binds a message target to a display through a stand-in window thread for
+// the binding's scope. On leaving it, the target's loop stops before the
+// display is unbound: declared after the window and the display, it keeps
+// the loop from posting into a window thread that has ended, also when a
+// failed assertion leaves the test early.
+class DisplayBinding
+{
+public:
+  DisplayBinding(GUI_VQMsgTarget& target, IResultDisplay& display, GuiThread& window) : m_target(target)
+  {
+    m_target.SetDisplay(&display, window.Poster());
+  }
+  ~DisplayBinding()
+  {
+    if (m_target.LoopRunning())
+      m_target.StopLoop();
+    m_target.SetDisplay(nullptr, {});
+  }
+  DisplayBinding(const DisplayBinding&) = delete;
+  DisplayBinding& operator=(const DisplayBinding&) = delete;
+
+private:
+  GUI_VQMsgTarget& m_target;
 };

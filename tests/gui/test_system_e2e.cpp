@@ -99,7 +99,7 @@ TEST_F(SystemEndToEnd, BringUpResultsAndCloseDown)
 
   ConsoleDisplay display;
   GuiThread window;
-  gui.Target().SetDisplay(&display, window.Poster());
+  const DisplayBinding bound(gui.Target(), display, window);
   PlatformBringUp platform(&output, run);
   ServantBringUp corba(gui, {"-ORBendPoint", "giop:tcp:127.0.0.1:"});
   BringUpSequence::Options options;

@@ -53,6 +53,19 @@ const char* const kLatencyLine = "VQTimeCentral: Latency: ";
 const char* const kFailedLine = "VQTimeCentral: Failed to get a more accurate time correction.\n";
 const char* const kErrorLine = "VQTimeCentral: Unspecified error when querying the time server.\n";
 
+// Waits (up to a generous limit) until the condition holds.
+template <class F>
+bool WaitFor(F condition)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 // A Management service whose clock runs at a set offset from ours and
 // answers after a set delay.
 class ClockServant : public POA_QELM::Management
@@ -67,10 +80,17 @@ public:
     fail = false;
     in_flight = 0;
     max_in_flight = 0;
+    arrivals = 0;
+    hold_after = -1;
   }
 
   QELM::HRTime GetSystemClock() override
   {
+    // Calls past the first hold_after wait here, not yet counted, until
+    // hold_after is set back to -1.
+    const int arrival = arrivals++;
+    if (hold_after.load() >= 0 && arrival >= hold_after.load())
+      WaitFor([this] { return hold_after.load() < 0; });
     ++calls;
     const int now_in = ++in_flight;
     int seen = max_in_flight.load();
@@ -126,6 +146,8 @@ public:
   std::atomic<bool> fail{false};
   std::atomic<int> in_flight{0};
   std::atomic<int> max_in_flight{0};
+  std::atomic<int> arrivals{0};
+  std::atomic<int> hold_after{-1};
 };
 
 std::string ReadFile(const std::string& path)
@@ -142,19 +164,6 @@ int Count(const std::string& text, const std::string& what)
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
     ++n;
   return n;
-}
-
-// Waits (up to a generous limit) until the condition holds.
-template <class F>
-bool WaitFor(F condition)
-{
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 class TimeCentralTest : public testing::Test
@@ -558,8 +567,12 @@ TEST_F(TimeCentralTest, WorkerSynchronisesAtOnceAfterConnectThenWaitsForThePerio
   // only come from the timer's first expiry, which is due at once.
   VQTimeCentral::SetTimingForTest(300, 5, 600000);
   FixRoundTrip(5);
+  // The worker starts as Connect returns: its measurement waits until the
+  // count of Connect's own has been read.
+  servant_->hold_after = 1;
   ASSERT_EQ(VQTimeCentral::Connect(server_.in()), 0);
   EXPECT_EQ(servant_->calls.load(), 1) << "the first sample of 5 ms is taken";
+  servant_->hold_after = -1;
   ASSERT_TRUE(WaitFor([] { return servant_->calls.load() >= 2; }));
   // The worker's sample equals the best so far: taken, nothing logged.
   ASSERT_TRUE(WaitFor([] { return servant_->in_flight.load() == 0; }));

@@ -270,6 +270,30 @@ void ChildProcess::Signal(int sig)
     kill(m_pid, sig);
 }
 
+bool ChildProcess::Pause(std::chrono::milliseconds timeout)
+{
+  if (!Running())
+    return false;
+  kill(m_pid, SIGSTOP);
+  // The stop is told to the parent once the whole process has stopped. An
+  // end in between is reaped as in TryReap.
+  bool stopped = false;
+  WaitUntil(
+      [&] {
+        int status = 0;
+        const pid_t r = waitpid(m_pid, &status, WNOHANG | WUNTRACED);
+        if (r == m_pid && WIFSTOPPED(status)) {
+          stopped = true;
+        } else if (r == m_pid || (r < 0 && errno != EINTR)) {
+          m_reaped = true;
+          m_status = r == m_pid ? status : 0;
+        }
+        return stopped || m_reaped;
+      },
+      timeout);
+  return stopped;
+}
+
 void ChildProcess::Terminate(std::chrono::milliseconds grace)
 {
   if (!Running())

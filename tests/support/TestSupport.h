@@ -117,6 +117,11 @@ public:
   void Terminate(std::chrono::milliseconds grace = std::chrono::seconds(3));
   // Sends a signal to the child's PID (when it runs).
   void Signal(int sig);
+  // Sends SIGSTOP and waits until every thread of the child has stopped
+  // (SIGCONT goes on): the signal alone stops the threads one after the
+  // other, and on a busy machine one may still answer a call in between.
+  // False when the child does not run or has not stopped by the time-out.
+  bool Pause(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
   // After the child has ended: its exit code, or -N when killed by signal
   // N. Meaningless before.
