@@ -13,12 +13,16 @@
 // appended, one line per turn of the event loop, each turn with its
 // repaint, after one round that is not counted. The figure is the median
 // over the rounds of the window thread's CPU time per appended line, at 100
-// lines listed and at N (default 100,000). The goal: a line costs at
-// N listed at most twice what it costs at 100, accessibility off and on.
-// The run fails (status 1, with the reason) when accessibility cannot be
-// turned on, when no accessibility event was read with it on, when the list
-// does not hold every line appended, or when a turn was not repainted.
+// lines listed and at N (default 100,000). The goal: a line costs at N
+// listed at most twice what it costs at 100, accessibility off and on.
+// Under xcb with the bridge to the accessibility bus on from the start (see
+// AccessibilityClient.h), the first case is the bridge's, shown as
+// "bridge", not "off". The run fails (status 1, with the reason) when
+// accessibility cannot be turned on, when no accessibility event was read
+// with it on, when the list does not hold every line appended, or when a
+// turn was not repainted.
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <algorithm>
 #include <climits>
@@ -151,15 +155,19 @@ int main(int argc, char** argv)
       if (!client->Active())
         return Fail("accessibility could not be turned on");
     }
+    const char* label = on ? "on" : "off";
     Figure at[2];
     const long long sizes[2] = {kSmall, lines};
     for (int k = 0; k < 2; ++k) {
       at[k] = Measure(sizes[k], rounds, on ? &*client : nullptr);
+      // A platform's bridge to the accessibility bus comes on while the
+      // first list fills: its events are then in the first case's figures.
+      if (!on && QAccessible::isActive())
+        label = "bridge";
       if (!at[k].failure.empty())
-        return Fail(std::string(on ? "accessibility on, " : "accessibility off, ") +
-                    vlq::bench::Grouped(sizes[k]) + " lines listed: " + at[k].failure);
-      std::printf("  %-13s %10s %13.1f", on ? "on" : "off", vlq::bench::Grouped(sizes[k]).c_str(),
-                  at[k].perLineUs);
+        return Fail(std::string("accessibility ") + label + ", " + vlq::bench::Grouped(sizes[k]) +
+                    " lines listed: " + at[k].failure);
+      std::printf("  %-13s %10s %13.1f", label, vlq::bench::Grouped(sizes[k]).c_str(), at[k].perLineUs);
       if (on)
         std::printf(" %17.1f", at[k].eventsPerLine);
       else

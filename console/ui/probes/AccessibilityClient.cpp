@@ -1,5 +1,6 @@
 #include "AccessibilityClient.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 
 // Qt's platform accessibility, declared with the members used here: QtGui
@@ -26,6 +27,7 @@ public:
 namespace {
 
 AccessibilityClient* g_client = nullptr;
+constexpr int kBridgeWaitMs = 5000;
 
 QPlatformAccessibility* StandInAccessibility()
 {
@@ -38,7 +40,13 @@ QPlatformAccessibility* StandInAccessibility()
 AccessibilityClient::AccessibilityClient()
 {
   g_client = this;
-  if (!QAccessible::isActive()) {
+  const QString platform = QGuiApplication::platformName();
+  if (platform == "xcb" || platform == "wayland") {
+    // The bridge comes on once it has the accessibility bus's address.
+    QDeadlineTimer deadline(kBridgeWaitMs);
+    while (!QAccessible::isActive() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  } else if (!QAccessible::isActive()) {
     if (QPlatformAccessibility* a = StandInAccessibility()) {
       a->setActive(true);
       m_turnedOn = QAccessible::isActive();

@@ -11,11 +11,20 @@
 //
 // Under the offscreen platform (and any platform without a bridge of its
 // own), accessibility is turned on in Qt's stand-in platform accessibility,
-// which nothing else turns on; under xcb it must already be on through the
-// accessibility bus (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 with a D-Bus session
-// whose org.a11y.Bus runs). The client then takes the events in place of the
-// platform's bridge. One client at a time, on the GUI thread, after the
-// QApplication; its end turns accessibility off again when it turned it on.
+// which nothing else turns on. Under xcb (and wayland) the platform's bridge
+// to the accessibility bus turns it on, and the client waits up to 5 s for
+// that: it needs a D-Bus session whose org.a11y.Bus runs (its GetAddress
+// starts it) and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 when no screen reader
+// is enabled, for instance
+//
+//   dbus-run-session -- sh -c 'dbus-send --session --dest=org.a11y.Bus
+//       /org/a11y/bus org.a11y.Bus.GetAddress &&
+//       QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 DISPLAY=:91 message_list_bench'
+//   (the sh command on one line)
+//
+// The client then takes the events in place of the platform's bridge. One
+// client at a time, on the GUI thread, after the QApplication; its end
+// turns accessibility off again when it turned it on.
 #pragma once
 
 #include <QAccessible>
