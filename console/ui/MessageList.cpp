@@ -248,7 +248,8 @@ void MessageList::EnsureVisible(int row)
 QRect MessageList::LineRect(int row) const
 {
   const int top = (row - verticalScrollBar()->value()) * m_lineHeight;
-  return QRect(-horizontalScrollBar()->value(), top, std::max(m_lineWidth, viewport()->width()), m_lineHeight);
+  return QRect(-horizontalScrollBar()->value(), top, std::max(m_lineWidth, viewport()->width()),
+               m_lineHeight);
 }
 
 int MessageList::RowAt(const QPoint& point) const
