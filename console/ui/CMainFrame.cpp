@@ -3,6 +3,7 @@
 #include "DistributionScheme.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -690,6 +691,13 @@ void CMainFrame::timerEvent(QTimerEvent* event)
   InvalidateNetworkViews();
   RepaintClockView();
   QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+  if (m_onClose)
+    m_onClose();
+  QMainWindow::closeEvent(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)

@@ -11,6 +11,7 @@
 //   frame.SetExportFileChooser([](QWidget*, const std::string&) { return "out.txt"; });
 //   frame.SetCameraOpener([](const std::string& url) { return true; });   // the web browser
 //   frame.SetPrintTargetChooser([](QPrinter& p, QWidget*) { p.setOutputFileName("v.pdf"); return true; });
+//   frame.SetOnClose([] { ... });   // the frame is closing, its windows still up
 #pragma once
 
 #include <QMainWindow>
@@ -95,6 +96,9 @@ public:
   void SetExportFileChooser(ExportFileChooser chooser) { m_exportFileChooser = std::move(chooser); }
   void SetCameraOpener(CameraOpener opener) { m_cameraOpener = std::move(opener); }
   void SetPrintTargetChooser(PrintTargetChooser chooser) { m_printTargetChooser = std::move(chooser); }
+  // Runs when the frame is closed (File Exit or the window's close), before
+  // its windows go: what it writes to the control panel is still shown.
+  void SetOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
   // Tells the operator in a box of the message's kind (through the
   // document's message presenter).
   void ShowMessage(const std::string& text, MessageKind kind = MessageKind::kWarning);
@@ -134,6 +138,7 @@ protected:
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -169,6 +174,7 @@ private:
   ExportFileChooser m_exportFileChooser;
   CameraOpener m_cameraOpener;
   PrintTargetChooser m_printTargetChooser;
+  std::function<void()> m_onClose;
   CLogicView* m_pActiveView = nullptr;
   QSplitter* m_wndSplitter[4] = {};
   QToolBar* m_wndToolBar = nullptr;

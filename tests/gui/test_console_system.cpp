@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -27,6 +26,7 @@
 #include "ConsoleSystem.h"
 #include "ConsoleWindows.h"
 #include "HandlerFixtures.h"
+#include "MessageList.h"
 #include "UiFixtures.h"
 
 using bringup_test::FakeCorba;
@@ -45,9 +45,9 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
 std::vector<std::string> PanelLines()
 {
   std::vector<std::string> out;
-  if (auto* list = g_pComponentView ? g_pComponentView->findChild<QListWidget*>() : nullptr)
-    for (int i = 0; i < list->count(); ++i)
-      out.push_back(list->item(i)->text().toStdString());
+  if (auto* list = g_pComponentView ? g_pComponentView->findChild<MessageList*>() : nullptr)
+    for (int i = 0; i < list->Count(); ++i)
+      out.push_back(list->Line(i).toStdString());
   return out;
 }
 
