@@ -45,9 +45,6 @@ void InvalidateNetworkViews()
 
 namespace {
 
-// The view holding the mouse for a tool, if any.
-CLogicView* g_pCaptureView = nullptr;
-
 // The role of the next view by the views that exist; a fourth view shows
 // the current condition but takes no window pointer.
 std::optional<ViewRole> NextRole()
@@ -131,8 +128,6 @@ CLogicView::~CLogicView()
   for (CLogicView** p : {&g_pEstimationView, &g_pPredictionView0, &g_pPredictionView1})
     if (*p == this)
       *p = nullptr;
-  if (g_pCaptureView == this)
-    g_pCaptureView = nullptr;
 }
 
 void CLogicView::Invalidate()
@@ -159,21 +154,6 @@ int CLogicView::ClientWidthLogical() const
 int CLogicView::ClientHeightLogical() const
 {
   return static_cast<int>(Mapping().DeviceToLogicalY(viewport()->height()));
-}
-
-void CLogicView::SetCapture()
-{
-  g_pCaptureView = this;
-}
-
-void CLogicView::ReleaseCapture()
-{
-  g_pCaptureView = nullptr;
-}
-
-bool CLogicView::HasCapture() const
-{
-  return g_pCaptureView == this;
 }
 
 void CLogicView::SetRubberBand(const RubberBand& band)

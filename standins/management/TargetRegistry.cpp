@@ -100,13 +100,6 @@ void TargetRegistry::Post(const QELM::MSG& m)
   }
 }
 
-size_t TargetRegistry::Count()
-{
-  std::lock_guard<std::mutex> lock(m_mutex);
-  ReapLocked();
-  return m_targets.size();
-}
-
 bool TargetRegistry::WaitDelivered(std::chrono::milliseconds limit)
 {
   const auto until = std::chrono::steady_clock::now() + limit;

@@ -2,6 +2,7 @@
 // servant of this test running on an ORB in the test process.
 #include "HRTime.h"
 #include "HRTimeTestUtil.h"
+#include "TestSupport.h"
 #include "VQOStreamLog.h"
 #include "VQTimeCentral.h"
 #include "qelm_orb_args.h"
@@ -165,6 +166,9 @@ int Count(const std::string& text, const std::string& what)
     ++n;
   return n;
 }
+
+// A generous bound of a wait for a condition to hold.
+constexpr auto kWait = std::chrono::seconds(30);
 
 class TimeCentralTest : public testing::Test
 {
@@ -503,7 +507,7 @@ TEST_F(TimeCentralTest, ExceptionFromARunningTimerIsLoggedAndTheNextExpiryFollow
   VQTimeCentral::SetTimingForTest(300, 5, 40);
   ASSERT_EQ(VQTimeCentral::Connect(server_.in()), 0);
   servant_->fail = true;
-  ASSERT_TRUE(WaitFor([] { return servant_->calls.load() >= 4; }));
+  ASSERT_TRUE(WaitUntil([] { return servant_->calls.load() >= 4; }, kWait));
   EXPECT_TRUE(VQTimeCentral::IsActive());
   EXPECT_EQ(VQTimeCentral::Connect(QELM::Management::_nil()), 0);
   EXPECT_GE(Count(Log(), kErrorLine), 2) << Log();
@@ -551,7 +555,7 @@ TEST_F(TimeCentralTest, TimerResynchronisesUntilStoppedAndStopJoinsTheWorker)
   const int after_connect = servant_->calls.load();
   EXPECT_GE(after_connect, 1);
   // The worker synchronises at once and then at every period.
-  ASSERT_TRUE(WaitFor([&] { return servant_->calls.load() >= after_connect + 4; }));
+  ASSERT_TRUE(WaitUntil([&] { return servant_->calls.load() >= after_connect + 4; }, kWait));
 
   ASSERT_EQ(VQTimeCentral::Connect(QELM::Management::_nil()), 0);
   EXPECT_FALSE(VQTimeCentral::IsActive());
@@ -573,9 +577,9 @@ TEST_F(TimeCentralTest, WorkerSynchronisesAtOnceAfterConnectThenWaitsForThePerio
   ASSERT_EQ(VQTimeCentral::Connect(server_.in()), 0);
   EXPECT_EQ(servant_->calls.load(), 1) << "the first sample of 5 ms is taken";
   servant_->hold_after = -1;
-  ASSERT_TRUE(WaitFor([] { return servant_->calls.load() >= 2; }));
+  ASSERT_TRUE(WaitUntil([] { return servant_->calls.load() >= 2; }, kWait));
   // The worker's sample equals the best so far: taken, nothing logged.
-  ASSERT_TRUE(WaitFor([] { return servant_->in_flight.load() == 0; }));
+  ASSERT_TRUE(WaitUntil([] { return servant_->in_flight.load() == 0; }, kWait));
   SleepMs(200);
   EXPECT_EQ(servant_->calls.load(), 2) << "no further measurement before the period";
   const std::string text = Log();
@@ -591,7 +595,7 @@ TEST_F(TimeCentralTest, StopBreaksOffAWorkersMeasurementWithoutAFailureLine)
   VQTimeCentral::ResetForTest(server_.in());
   servant_->delay_ms = 20;
   ASSERT_EQ(VQTimeCentral::StartTimer(), 0);
-  ASSERT_TRUE(WaitFor([] { return servant_->calls.load() >= 3; }));
+  ASSERT_TRUE(WaitUntil([] { return servant_->calls.load() >= 3; }, kWait));
   EXPECT_EQ(VQTimeCentral::StopTimer(), 0);
   EXPECT_EQ(servant_->in_flight.load(), 0);
   EXPECT_EQ(Count(Log(), kFailedLine), 0) << Log();

@@ -86,18 +86,6 @@ bool WriteFile(const std::string& path, const std::string& text)
   return static_cast<bool>(out.flush());
 }
 
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
-{
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (pred())
-      return true;
-    if (std::chrono::steady_clock::now() >= end)
-      return pred();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 std::string WaitForFile(const std::string& path, std::chrono::milliseconds timeout)
 {
   std::string text;

@@ -21,10 +21,11 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+#include "WaitUntil.h"
 
 // A fresh directory under $TMPDIR (or /tmp), made with mkdtemp. The
 // destructor removes it and everything in it.
@@ -60,11 +61,6 @@ std::string MissingSystemProgram(const std::string& buildRoot);
 std::string ReadFile(const std::string& path);
 // Writes (truncates) a file; false on failure.
 bool WriteFile(const std::string& path, const std::string& text);
-
-// Polls pred every 10 ms until it is true or the time-out has passed.
-// Returns pred's last value.
-bool WaitUntil(const std::function<bool()>& pred,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Waits until the file exists and is non-empty; returns its contents or ""
 // after the time-out.
