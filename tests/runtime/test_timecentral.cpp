@@ -54,18 +54,8 @@ const char* const kLatencyLine = "VQTimeCentral: Latency: ";
 const char* const kFailedLine = "VQTimeCentral: Failed to get a more accurate time correction.\n";
 const char* const kErrorLine = "VQTimeCentral: Unspecified error when querying the time server.\n";
 
-// Waits (up to a generous limit) until the condition holds.
-template <class F>
-bool WaitFor(F condition)
-{
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+// A generous bound of a wait for a condition to hold.
+constexpr auto kWait = std::chrono::seconds(30);
 
 // A Management service whose clock runs at a set offset from ours and
 // answers after a set delay.
@@ -91,7 +81,7 @@ public:
     // hold_after is set back to -1.
     const int arrival = arrivals++;
     if (hold_after.load() >= 0 && arrival >= hold_after.load())
-      WaitFor([this] { return hold_after.load() < 0; });
+      WaitUntil([this] { return hold_after.load() < 0; }, kWait);
     ++calls;
     const int now_in = ++in_flight;
     int seen = max_in_flight.load();
@@ -166,9 +156,6 @@ int Count(const std::string& text, const std::string& what)
     ++n;
   return n;
 }
-
-// A generous bound of a wait for a condition to hold.
-constexpr auto kWait = std::chrono::seconds(30);
 
 class TimeCentralTest : public testing::Test
 {
