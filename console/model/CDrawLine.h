@@ -2,6 +2,7 @@
 // series, its distance and hit test, and its drawing.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -28,8 +29,10 @@ public:
   static void* operator new(std::size_t bytes);
   static void operator delete(void* p, std::size_t bytes) noexcept;
 
-  std::string m_szName;      // from LinkName.dat, at most 39 characters
-  bool m_bObserved = false;  // detector link of the observation table
+  std::string m_szName;  // from LinkName.dat, at most 39 characters
+  // Detector link of the observation table: set by the observation thread
+  // while the window thread draws.
+  std::atomic<bool> m_bObserved{false};
   int m_nFromNode = 0;
   int m_nToNode = 0;
   int m_nLanes = 0;
