@@ -719,7 +719,7 @@ int PredictionInstanceOfCode(long code)
 
 bool MinuteOfTime(float timeNowSeconds, int& minute)
 {
-  if (!std::isfinite(timeNowSeconds) || timeNowSeconds < 0.0f)
+  if (!std::isfinite(timeNowSeconds) || timeNowSeconds < 0.0f || timeNowSeconds >= kTimeNowLimitSeconds)
     return false;
   const float minutes = timeNowSeconds / 60.0f;
   // Truncated first, then wrapped; fmod keeps a time beyond int exact.

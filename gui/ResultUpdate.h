@@ -196,9 +196,15 @@ int ApplyMessage(FetchedMessage& msg, IResultDisplay& display);
 
 // ---- the rules, for the tests --------------------------------------------
 
+// The first NOWSIM time in seconds (2^29, about 17 years) that is no time:
+// from there a float's steps are longer than a minute, so that a time no
+// longer names every minute of the day, and what it wraps to is noise.
+constexpr float kTimeNowLimitSeconds = 536870912.0f;
+
 // Minute of the day of a NOWSIM time in seconds: time / 60 in single
-// precision, truncated, wrapped at 1440. False for a negative, infinite or
-// NaN time.
+// precision, truncated, wrapped at 1440 (each day writes over the one
+// before). False for a time that is negative, not finite, or at or beyond
+// kTimeNowLimitSeconds.
 bool MinuteOfTime(float timeNowSeconds, int& minute);
 
 // The prediction offset kept inside the prediction stage window at the

@@ -190,18 +190,33 @@ TEST(HandlerRules, MinuteOfTime)
   };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {0, true, 0},      {4200, true, 70},          {86399, true, 1439}, {86400, true, 0},
-      {90000, true, 60}, {59.9f, true, 0},          {1e30f, true, -1},   {-1, false, 0},
-      {-0.5f, false, 0}, {std::nanf(""), false, 0}, {inf, false, 0},     {-inf, false, 0},
+      {0, true, 0},
+      {4200, true, 70},
+      {86399, true, 1439},
+      {86400, true, 0},
+      {90000, true, 60},
+      {59.9f, true, 0},
+      // Days past the per-minute stores' 5000 minutes wrap as the second
+      // day does.
+      {300000, true, 680},
+      {365 * 86400.0f + 60, true, 1},
+      // The last float time below 2^29 s, whose steps are still shorter
+      // than a minute: 8947848 minutes, 1128 of the day.
+      {536870880.0f, true, 1128},
+      {kTimeNowLimitSeconds, false, 0},
+      {1e30f, false, 0},
+      {1e38f, false, 0},
+      {-1, false, 0},
+      {-0.5f, false, 0},
+      {std::nanf(""), false, 0},
+      {inf, false, 0},
+      {-inf, false, 0},
   };
   for (const Case& c : cases) {
     int m = -99;
     EXPECT_EQ(MinuteOfTime(c.time, m), c.ok) << c.time;
-    if (c.ok && c.minute >= 0) {
-      EXPECT_EQ(m, c.minute) << c.time;
-    }
     if (c.ok) {
-      EXPECT_TRUE(m >= 0 && m < 1440) << c.time << " gave " << m;
+      EXPECT_EQ(m, c.minute) << c.time;
     }
   }
 }
@@ -308,6 +323,12 @@ TEST_F(Handler, NowsimRecordsThatDoNotFit)
       {"time_now negative",
        [](PlainRecord& s, PlainRecord&) { s.F[3][0] = -60; },
        {"Skipped GUIRTSTATDATA: time_now -60"},
+       false,
+       false,
+       false},
+      {"time_now far out of range",
+       [](PlainRecord& s, PlainRecord&) { s.F[3][0] = 1e38f; },
+       {"Skipped GUIRTSTATDATA: time_now 1e+38 is not a time; NOWSIM results not shown"},
        false,
        false,
        false},
