@@ -20,10 +20,13 @@
 //
 //   ApplyMessage(*msg, display);   // or every step on the calling thread
 //
-// A view's minute moves only after the values of its new minute are
-// written, and so do the clocks, the prediction stage and the chart window:
-// the window thread paints between the steps, and never shows a minute or
-// a stage that is half filled.
+// The window thread paints between the steps, and never shows a minute or
+// a stage that is half written: an estimation's minute, with the clocks,
+// moves only after the values of that minute are written; a prediction's
+// stage is shown whole from its record (ShowSeriesStage, LinkSeries.h)
+// from the step that moves the stage, the clocks and the chart window,
+// while the rows are written off the window thread, until the step after
+// them shows the rows again.
 //
 // Every record is checked before it is used: a part that does not fit the
 // network (link arrays of another length, a zone count above 120 or a short

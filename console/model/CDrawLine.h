@@ -71,7 +71,17 @@ public:
   // Length of the polyline in world units.
   double ShapeLength() const;
 
-  double Series(int measure, int source, int minute) const { return m_dSeries.Get(measure, source, minute); }
+  // The value the link shows at [measure][source][minute]: that of a
+  // prediction's stage shown while its rows are written
+  // (ShowSeriesStage), else that of its rows.
+  double Series(int measure, int source, int minute) const
+  {
+    double shown = 0.0;
+    if ((source == kSourcePredict0 || source == kSourcePredict1) &&
+        ShownStageValue(measure, source, minute, m_nIndex, shown))
+      return shown;
+    return m_dSeries.Get(measure, source, minute);
+  }
   bool SetSeries(int measure, int source, int minute, double value)
   {
     return m_dSeries.Set(measure, source, minute, value);
