@@ -80,7 +80,9 @@ TEST(SlotArena, AFreedSlotIsHeldBackThenHandedOutAgain)
   EXPECT_EQ(arena.Allocate(), slots[0]);
   EXPECT_EQ(arena.Blocks(), blocks);
   arena.Free(slots[0]);
-  for (std::size_t i = held; i < slots.size(); ++i)
+  // Those still held by the test: slots[held] onwards (slots[1] where
+  // nothing is held back).
+  for (std::size_t i = std::max<std::size_t>(held, 1); i < slots.size(); ++i)
     arena.Free(slots[i]);
   EXPECT_EQ(arena.LiveSlots(), 0u);
   EXPECT_EQ(arena.Blocks(), 0u);
