@@ -2,7 +2,7 @@
 // large blocks that the kernel may back with huge pages: loading a network
 // of 200,000 links then costs a few dozen page faults instead of the tens
 // of thousands that one allocation per link costs (each fault is dear in a
-// virtual machine). A freed slot is kept for the next object; every block
+// virtual machine). A freed slot is kept for a later object; every block
 // is given back once the last slot is freed, so a network loaded again, or
 // emptied, returns its memory.
 //
@@ -52,9 +52,8 @@ public:
   std::size_t Blocks() const;
 
   // The first block's size; each further block doubles the last, up to
-  // kLargestBlock. Both are multiples of the huge page.
-  // A slot larger than the first block gets a block of its size rounded up
-  // to the huge page.
+  // kLargestBlock. Both are multiples of the huge page. A slot larger than
+  // the first block gets a block of its size rounded up to the huge page.
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
   static constexpr std::size_t kLargestBlock = std::size_t{32} << 20;
   // Bytes of freed slots held back before the oldest is handed out again:
