@@ -150,9 +150,10 @@ public:
     std::function<bool()> realTimeMode;
     // QELM_NAME_SERVICE_HOST. Empty: the environment's.
     std::function<std::optional<std::string>()> nameServiceHost;
-    // Resets the per-link series (Activate CORBA Server). Empty: at once,
-    // on the step's thread. The console hands it to its window thread,
-    // which paints the series, ahead of every result.
+    // Resets the per-link series (Activate CORBA Server), before the
+    // subscription: no result is written while it runs, and every result
+    // is written after it. Empty: ResetAllLinkSeries, on the step's
+    // thread (the series may be reset from any thread).
     std::function<void()> resetSeries;
   };
 

@@ -11,8 +11,8 @@
 #include "PageTDLink.h"
 #include "ResultStores.h"
 
-// Every SetupScale below reads the stores without a lock: the message
-// handler writes them on the GUI thread (see ChartWnd.h).
+// Every SetupScale below reads the stores without a lock; ChartWnd.h says
+// what a paint may see of them.
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "CComponentView.h"
 #include "CDlgCyclesInput.h"
 #include "CDlgDistribution.h"
+#include "CDrawLine.h"
 #include "CLogicView.h"
 #include "ConsoleSystem.h"
 #include "ConsoleWindows.h"
@@ -214,6 +215,44 @@ TEST_F(FrameBringUp, TheFramesEndWaitsForARunningStepThenStopsAndEndsTheRun)
   EXPECT_EQ(order, (std::vector<std::string>{"started", "StopIfRunning", "close"}));
   // The step's report, queued after the frame had gone, finds no frame.
   QTest::qWait(20);
+}
+
+// Setup CORBA and Start resets the per-link series before it subscribes to
+// the modules' messages: a result written after the subscription is never
+// wiped by a reset still waiting for its turn on the window thread, which
+// this test keeps from its events while the step runs.
+TEST_F(FrameBringUp, TheSeriesAreResetBeforeTheSubscription)
+{
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdCheckSystemSettings));
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdActivateNamingService));
+  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdActivateServerModules));
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(Frame().m_nSystemState, 4);
+
+  CDrawLine* link = g_LineArray[0];
+  link->SetSeries(kMeasureSpeed, kSourceEstimate, 70, 33.0);
+  double atSubscribe = -1, afterStart = -1;
+  std::promise<void> started;
+  corba.onCall = [&](const std::string& name) {
+    if (name == "Subscribe") {
+      atSubscribe = link->Series(kMeasureSpeed, kSourceEstimate, 70);
+      // The first result of the run, written on another thread.
+      link->SetSeries(kMeasureSpeed, kSourceEstimate, 70, 44.0);
+    }
+    if (name == "Start") {
+      afterStart = link->Series(kMeasureSpeed, kSourceEstimate, 70);
+      started.set_value();
+    }
+  };
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdSetupCorbaAndStart));
+  ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(atSubscribe, kResetSpeed);
+  EXPECT_EQ(afterStart, 44.0);
+  ASSERT_TRUE(Idle());
+  corba.onCall = nullptr;
+  EXPECT_EQ(Frame().m_nSystemState, 5);
+  EXPECT_EQ(link->Series(kMeasureSpeed, kSourceEstimate, 70), 44.0);
 }
 
 TEST_F(FrameBringUp, DistributionSchemeOkIsReadAgainByTheFrameAndTheSteps)

@@ -15,6 +15,7 @@
 #include "GlobalArrays.h"
 #include "LinkSeries.h"
 #include "ObservationReader.h"
+#include "RecordingDrawTarget.h"
 #include "WaitUntil.h"
 
 namespace fs = std::filesystem;
@@ -350,6 +351,46 @@ TEST(ObservationThread, TakesNewFilesAndShortOnesOnceUnchangedAndStopJoins)
   run.Obs("4 0 0\n7 8 9\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(r.FilesTaken(), 3);
+}
+
+// The window thread draws the links, their detector icons following the
+// flags, while the thread reads the reference table and marks its detector
+// links: each link shows its icon once marked, and no other link ever does.
+TEST(ObservationThread, TheLinksAreDrawnWhileItMarksTheirDetectors)
+{
+  RunDir run;
+  run.Reference(kReference);
+  Links links(5);
+  for (int i = 0; i < links.array.GetSize(); ++i) {
+    CDrawLine* link = links.array.GetAt(i);
+    link->m_nLinkType = 2;  // a detector link when observed
+    link->SetShape({{0.0, 10.0 * i}, {100.0, 10.0 * i}});
+  }
+  ViewDrawOptions view;
+  view.bShowDetectors = true;
+  auto iconsDrawn = [&] {
+    std::vector<bool> icons;
+    for (int i = 0; i < links.array.GetSize(); ++i) {
+      fixtures::RecordingTarget target;
+      links.array.GetAt(i)->Draw(view, target);
+      icons.push_back(target.Count("bmp 229") == 1);
+    }
+    return icons;
+  };
+  const std::vector<bool> detectors = {true, false, true, true, false};
+
+  CObservationReader r(links.array);
+  r.Start(run.Path(), 10, 5);
+  std::vector<bool> icons;
+  const bool marked = WaitFor([&] {
+    icons = iconsDrawn();
+    for (std::size_t i = 0; i < icons.size(); ++i)
+      EXPECT_TRUE(!icons[i] || detectors[i]) << "link " << i + 1;
+    return icons == detectors;
+  });
+  r.Stop();
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(icons, detectors);
 }
 
 TEST(ObservationThread, StopWakesALongPause)
