@@ -137,7 +137,7 @@ TEST(BatchFiles, ProgramsStartInTheirFolders)
   TempDir dir("vlq-bat");
   TempDir bin("vlq-bat-bin");
   const std::string probe = bin.file("probe");
-  ASSERT_TRUE(WriteFileText(probe, "#!/bin/sh\npwd -P > started_here\n", nullptr, 0755));
+  ASSERT_TRUE(ReplaceFileText(probe, "#!/bin/sh\npwd -P > started_here\n", nullptr, 0755));
   std::string error;
   ASSERT_TRUE(WriteBatchFiles(
       dir.path(), "127.0.0.1:10013",
