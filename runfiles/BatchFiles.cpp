@@ -129,7 +129,15 @@ bool WriteBatchFiles(const std::string& runDir, const std::string& nsHost,
     return false;
   }
   const std::string dir = runDir.empty() ? std::string(".") : runDir;
-  if (!WriteFileText(dir + "/naming_service.bat", NamingServiceBatText(nsHost), &error, 0755))
+  // Each batch file is replaced whole, runnable by everyone.
+  auto write = [&error](const std::string& path, const std::string& text) {
+    std::string reason;
+    if (ReplaceFileText(path, text, &reason, 0755))
+      return true;
+    error = "cannot write " + path + ": " + reason;
+    return false;
+  };
+  if (!write(dir + "/naming_service.bat", NamingServiceBatText(nsHost)))
     return false;
   for (const RunProgram& p : RunPrograms()) {
     if (*p.folder) {
@@ -142,7 +150,7 @@ bool WriteBatchFiles(const std::string& runDir, const std::string& nsHost,
         return false;
       }
     }
-    if (!WriteFileText(dir + "/" + p.key + ".bat", ProgramBatText(p, command(p), nsHost), &error, 0755))
+    if (!write(dir + "/" + p.key + ".bat", ProgramBatText(p, command(p), nsHost)))
       return false;
   }
   return true;

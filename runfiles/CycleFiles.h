@@ -4,8 +4,8 @@
 // start times) and modules.dat (which modules run).
 //
 //   int cycle[kCycleEntries] = {30, 300, 900, 600, 300, 30, 300, 1200, 300, 2700};
-//   WriteFileText("scheduler.dat", SchedulerFileText(cycle));
-//   WriteFileText("modules.dat", ModulesFileText(1, 1, 1, 1));
+//   ReplaceFileText("scheduler.dat", SchedulerFileText(cycle));
+//   ReplaceFileText("modules.dat", ModulesFileText(1, 1, 1, 1));
 #pragma once
 
 #include <span>

@@ -1,8 +1,8 @@
 #include "qelm_corba_utils.h"
 
+#include "FileText.h"
 #include "VQOStreamLog.h"
 
-#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -86,13 +86,14 @@ void qelm_register_object(CORBA::ORB_ptr orb, CORBA::Object_ptr obj, const char*
     name = "";
   CORBA::String_var ior = orb->object_to_string(obj);
 
+  // The reference file is replaced whole: a reader never sees a cut one,
+  // and a failed write leaves an earlier file as it was.
   const std::string file_name = std::string(name) + ".ior";
-  std::FILE* f_ior = std::fopen(file_name.c_str(), "w");
-  if (VQ_CHECK_TEXT(f_ior != 0, "f_ior != 0")) {
-    std::fprintf(f_ior, "%s", ior.in());
-    const int ret = std::fclose(f_ior);
-    VQ_CHECK_TEXT(ret == 0, "ret == 0");
-  }
+  std::string reason;
+  const bool written = ReplaceFileText(file_name, ior.in(), &reason);
+  if (!written)
+    VQOStreamLog::Line("%s\n", CannotWriteMessage(file_name, reason).c_str());
+  VQ_CHECK_TEXT(written, "f_ior != 0");
 
   // Prefix and message in one piece; the line is ended after the binding.
   VQOStreamLog::Line("Registering object %s...", name);

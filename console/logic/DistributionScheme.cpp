@@ -1,9 +1,11 @@
 #include "DistributionScheme.h"
 
 #include <climits>
+#include <utility>
+#include <vector>
 
+#include "FileText.h"
 #include "IniFile.h"
-#include "PathText.h"
 
 const std::array<DistributionRowInfo, kDistributionRows>& DistributionRowTable()
 {
@@ -93,19 +95,18 @@ DistributionChoice DistributedPreset()
   return c;
 }
 
-bool WriteDistribution(const std::string& path, const DistributionChoice& choice)
+bool WriteDistribution(const std::string& path, const DistributionChoice& choice, std::string* reason)
 {
-  for (DistributionRow row : DistributionWriteOrder()) {
-    const int value = MachineSelection(choice.machine[row]);
-    if (!IniWriteString(kDistributionSection, DistributionRowTable()[row].key, std::to_string(value), path))
-      return false;
-  }
-  return true;
+  std::vector<std::pair<std::string, std::string>> values;
+  for (DistributionRow row : DistributionWriteOrder())
+    values.emplace_back(DistributionRowTable()[row].key,
+                        std::to_string(MachineSelection(choice.machine[row])));
+  return IniWriteStrings(kDistributionSection, values, path, reason);
 }
 
-std::string DistributionWriteMessage(const std::string& path)
+std::string DistributionWriteMessage(const std::string& path, const std::string& reason)
 {
-  return "Cannot write " + FullPathText(path);
+  return CannotWriteMessage(path, reason);
 }
 
 int ReadMachineSum(const std::string& path)

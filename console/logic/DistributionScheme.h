@@ -74,11 +74,14 @@ DistributionChoice SingleMachinePreset();
 // "Distributed Mode": the preset value of each row.
 DistributionChoice DistributedPreset();
 
-// Writes every row's selection as "%d" (-1 when none) in the write order.
-// False at the first key that cannot be written.
-bool WriteDistribution(const std::string& path, const DistributionChoice& choice);
-// The message shown when the file cannot be written.
-std::string DistributionWriteMessage(const std::string& path);
+// Writes every row's selection as "%d" (-1 when none) in the write order,
+// in one replacement of the file: false, the file left as it was and
+// *reason (when given) saying why, when it cannot be written.
+bool WriteDistribution(const std::string& path, const DistributionChoice& choice,
+                       std::string* reason = nullptr);
+// The message shown when the file cannot be written: "Cannot write <full
+// path>", then the reason when one is known.
+std::string DistributionWriteMessage(const std::string& path, const std::string& reason = "");
 
 // Sum of the nine machine numbers (each -1 when absent), as the main frame
 // keeps it: when it is not 0 the client-machine step comes before the

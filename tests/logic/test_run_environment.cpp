@@ -226,8 +226,8 @@ TEST(EnvironmentSetup, FileThatCannotBeWrittenIsReportedAndNothingIsRecorded)
   s.localIP = "10.0.0.5";
   s.envFilePath = "missing/vorlantisq_env.sh";
   const EnvironmentSetup got = SetupEnvironment(s);
-  EXPECT_EQ(got.messages,
-            std::vector<std::string>{"Cannot write " + run.path() + "/missing/vorlantisq_env.sh"});
+  EXPECT_EQ(got.messages, std::vector<std::string>{"Cannot write " + run.path() +
+                                                   "/missing/vorlantisq_env.sh: No such file or directory"});
   EXPECT_FALSE(got.fileWritten);
   EXPECT_FALSE(fs::exists("distribution.ini"));
 }

@@ -382,12 +382,14 @@ TEST(ObservationThread, TheLinksAreDrawnWhileItMarksTheirDetectors)
   CObservationReader r(links.array);
   r.Start(run.Path(), 10, 5);
   std::vector<bool> icons;
-  const bool marked = WaitFor([&] {
-    icons = iconsDrawn();
-    for (std::size_t i = 0; i < icons.size(); ++i)
-      EXPECT_TRUE(!icons[i] || detectors[i]) << "link " << i + 1;
-    return icons == detectors;
-  });
+  const bool marked = WaitUntil(
+      [&] {
+        icons = iconsDrawn();
+        for (std::size_t i = 0; i < icons.size(); ++i)
+          EXPECT_TRUE(!icons[i] || detectors[i]) << "link " << i + 1;
+        return icons == detectors;
+      },
+      kThreadWait);
   r.Stop();
   EXPECT_TRUE(marked);
   EXPECT_EQ(icons, detectors);

@@ -14,22 +14,6 @@ namespace {
 
 const std::vector<std::string> kUnshare = {"--pid", "--fork", "--mount-proc", "--kill-child"};
 
-// Why a PID namespace cannot be made here, or "" when it can.
-std::string NamespaceRefusal()
-{
-  TempDir dir("vlq-ns");
-  ChildProcess::Options o;
-  o.stdout_file = o.stderr_file = dir.file("out.txt");
-  ChildProcess c;
-  std::vector<std::string> args = kUnshare;
-  args.push_back("true");
-  if (!c.Start("unshare", args, o))
-    return "unshare is not installed";
-  if (!c.Wait(std::chrono::seconds(30)) || c.ExitCode() != 0)
-    return "unshare --pid --fork --mount-proc is not permitted here (" + ReadFile(dir.file("out.txt")) + ")";
-  return "";
-}
-
 // The probe's lines: label -> "ended" / "alive", "killed" and "zombie" -> labels,
 // "again" -> count.
 std::map<std::string, std::string> RunScene(const char* scene)
@@ -63,7 +47,7 @@ class CloseDownNamespace : public ::testing::Test
 protected:
   void SetUp() override
   {
-    const std::string why = NamespaceRefusal();
+    const std::string why = UnshareRefusal(kUnshare);
     if (!why.empty())
       GTEST_SKIP() << "close-down on real processes needs a PID namespace of its own: " << why;
   }

@@ -142,7 +142,7 @@ TEST(BatchFiles, ProgramsStartInTheirFoldersWithTheWrittenAddress)
   TempDir bin("vlq-bat-bin");
   const std::string probe = bin.file("probe");
   ASSERT_TRUE(
-      WriteFileText(probe, "#!/bin/sh\nprintf '%s\\n' \"$(pwd -P)\" \"$@\" > started_here\n", nullptr, 0755));
+      ReplaceFileText(probe, "#!/bin/sh\nprintf '%s\\n' \"$(pwd -P)\" \"$@\" > started_here\n", nullptr, 0755));
   std::string error;
   ASSERT_TRUE(WriteBatchFiles(
       dir.path(), "127.0.0.1:10013",

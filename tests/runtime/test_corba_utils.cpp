@@ -14,6 +14,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -417,7 +418,13 @@ TEST_F(CorbaUtils, RegisterWithAnIorFileThatCannotBeCreatedStillBinds)
   ASSERT_EQ(mkdir(dir().file("Blocked.ior").c_str(), 0755), 0);
   CORBA::Object_var sink = Activate(new Sink);
   EXPECT_NO_THROW(qelm_register_object(orb, sink.in(), "Blocked"));
+  EXPECT_NE(Log().find("Cannot write " + dir().file("Blocked.ior") + ": Is a directory\n"), std::string::npos)
+      << Log();
   EXPECT_NE(Log().find("Assertion Failed: \"f_ior != 0\""), std::string::npos);
+  // Nothing of the attempt is left beside it.
+  EXPECT_TRUE(std::filesystem::is_directory(dir().file("Blocked.ior")));
+  for (const auto& e : std::filesystem::directory_iterator(dir().path()))
+    EXPECT_EQ(e.path().filename().string().rfind("Blocked.ior.", 0), std::string::npos) << e.path();
   CosNaming::NamingContext_var root = Root();
   CORBA::Object_var bound = root->resolve(qelm_object_name("Blocked"));
   EXPECT_TRUE(bound->_is_equivalent(sink.in()));

@@ -67,6 +67,25 @@ int FreeLoopbackPort()
   return port;
 }
 
+std::string UnshareRefusal(const std::vector<std::string>& flags)
+{
+  TempDir dir("vlq-unshare");
+  ChildProcess::Options o;
+  o.stdout_file = o.stderr_file = dir.file("out.txt");
+  ChildProcess c;
+  std::vector<std::string> args = flags;
+  args.push_back("true");
+  if (!c.Start("unshare", args, o))
+    return "unshare is not installed";
+  if (!c.Wait(std::chrono::seconds(30)) || c.ExitCode() != 0) {
+    std::string command = "unshare";
+    for (const std::string& f : flags)
+      command += " " + f;
+    return command + " is not permitted here (" + ReadFile(dir.file("out.txt")) + ")";
+  }
+  return "";
+}
+
 std::string ReadFile(const std::string& path)
 {
   std::ifstream in(path, std::ios::binary);

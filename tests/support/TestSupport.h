@@ -4,6 +4,7 @@
 //   FreeLoopbackPort()   a TCP port that is free on 127.0.0.1 right now.
 //   LoopbackPortAnswers() whether a server accepts connections on it.
 //   MissingSystemProgram() a program of the system not built yet.
+//   UnshareRefusal()     why a namespace of a test's own cannot be made.
 //   ChildProcess         fork/exec of a program with arguments, extra
 //                        environment, working directory and captured output;
 //                        wait with a time-out; stop by PID.
@@ -56,6 +57,11 @@ bool LoopbackPortAnswers(int port);
 // not built under the build tree (its path below it), or "" when all are:
 // the tests of the whole system skip without them.
 std::string MissingSystemProgram(const std::string& buildRoot);
+
+// Why `unshare <flags> true` cannot run here (unshare missing, or the
+// namespaces it asks for not permitted), or "" when it can: tests that need
+// a namespace of their own skip with this reason.
+std::string UnshareRefusal(const std::vector<std::string>& flags);
 
 // Whole contents of a file, or "" when it cannot be read.
 std::string ReadFile(const std::string& path);
