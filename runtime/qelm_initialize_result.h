@@ -36,7 +36,7 @@ inline std::string InitializeFailureText(long result)
   for (int id = kInitializeModuleCount - 1; id >= 0; --id)
     if (bits & InitializeModuleBit(id)) {
       // Built from the last: "FARVET", "ODE and FARVET", "NOWSIM, ODE and FARVET".
-      names = count == 0 ? kInitializeModules[id]
+      names = count == 0   ? kInitializeModules[id]
               : count == 1 ? std::string(kInitializeModules[id]) + " and " + names
                            : std::string(kInitializeModules[id]) + ", " + names;
       ++count;
