@@ -12,6 +12,7 @@
 //   DisplayBinding bound(servant.Target(), display, window);
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -72,6 +73,19 @@ public:
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_posted;
+  }
+
+  // Waits until nothing more has been posted for two seconds: whatever
+  // was on its way (the last messages of stopped cycles) has arrived.
+  void WaitUntilQuiet()
+  {
+    long posted = Posted();
+    for (int quiet = 0; quiet < 20;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const long now = Posted();
+      quiet = now == posted ? quiet + 1 : 0;
+      posted = now;
+    }
   }
 
 private:

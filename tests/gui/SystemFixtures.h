@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -99,11 +100,13 @@ inline std::string Logs(const std::string& run)
   return out;
 }
 
-// Every program of the run has logged that it is ready.
-inline bool AllProgramsReady(const std::string& run)
+// Every program of the run has logged that it is ready, but those whose
+// log is named in notStarted.
+inline bool AllProgramsReady(const std::string& run, const std::vector<std::string>& notStarted = {})
 {
   for (const std::string& log : RunLogs())
-    if (ReadFile(run + "/" + log).find("Succeded.") == std::string::npos)
+    if (std::find(notStarted.begin(), notStarted.end(), log) == notStarted.end() &&
+        ReadFile(run + "/" + log).find("Succeded.") == std::string::npos)
       return false;
   return true;
 }

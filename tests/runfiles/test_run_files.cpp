@@ -1,14 +1,19 @@
 // The batch files and distribution.ini that the console and the sample
 // run-directory generator both write: golden bytes, each program's folder,
-// the files and folders written, the refused naming-service addresses.
+// the files and folders written, the refused naming-service addresses; and
+// modules.dat read back as Management reads it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
+#include <vector>
 
 #include "BatchFiles.h"
+#include "CycleFiles.h"
 #include "FileText.h"
 #include "RunPrograms.h"
 #include "TestSupport.h"
@@ -197,6 +202,40 @@ TEST(DistributionIni, GoldenBytesInTheServerStepsOrder)
   EXPECT_EQ(DistributionIniText(DistributionValues{0, 0, 0, 1, 1, 1, 1, 0, -1}),
             "[VORLANTISQ]\nforesim=0\nforesim1=0\nnowsim=0\nnearvet=1\nfarvet=1\nmanagement=1\n"
             "tallyhouse=1\node=0\nodp=-1\n");
+}
+
+TEST(ModulesFile, ReadsBackWhatTheWriterWrites)
+{
+  struct Case
+  {
+    int f1, nv, fv, od;
+  };
+  for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0, 1, 0}, Case{0, 1, 0, 1}, Case{1, 1, 1, 1}}) {
+    ModulesRun run{};
+    ASSERT_TRUE(ReadModulesFileText(ModulesFileText(c.f1, c.nv, c.fv, c.od), run));
+    EXPECT_EQ(run, (ModulesRun{true, true, c.f1 != 0, c.nv != 0, c.fv != 0, c.od != 0}));
+  }
+}
+
+TEST(ModulesFile, ReadsSixNumbersAndRefusesAnythingElse)
+{
+  const ModulesRun untouched{false, true, false, true, false, true};
+  // The flags read, or none for a text refused (the flags stay as they were).
+  const std::vector<std::tuple<const char*, const char*, std::optional<ModulesRun>>> cases = {
+      {"any spacing, a number other than 0 runs", "  1 0\t2\n\n-1 0 1",
+       ModulesRun{true, false, true, true, false, true}},
+      {"without the comment block", "0\n0\n0\n0\n0\n0\n", ModulesRun{}},
+      {"empty", "", std::nullopt},
+      {"five lines", "1\n1\n1\n1\n1\n", std::nullopt},
+      {"a word among them", "1\n1\nyes\n1\n1\n1\n", std::nullopt},
+      {"a fraction", "1\n1\n0.5\n1\n1\n1\n", std::nullopt},
+      {"a number too long", "1\n1\n99999999999999999999\n1\n1\n1\n", std::nullopt},
+  };
+  for (const auto& [name, text, expected] : cases) {
+    ModulesRun run = untouched;
+    EXPECT_EQ(ReadModulesFileText(text, run), expected.has_value()) << name;
+    EXPECT_EQ(run, expected.value_or(untouched)) << name;
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "CloseDown.h"
 #include "ConsoleDialogs.h"
 #include "ConsoleWindows.h"
+#include "DebugLog.h"
 #include "DialogTestFixtures.h"
 #include "HandlerFixtures.h"
 #include "InfoPreview.h"
@@ -50,8 +51,9 @@ using uitest::RunModal;
 namespace {
 
 // The message handler's display on the real windows: lines kept for the
-// test (and shown in the control panel), the views' minutes, repaints and
-// the frame's RefreshPreviews.
+// test (and shown in the control panel), written to debug.log as the
+// console writes them (Management paces the cycles by that file), the
+// views' minutes, repaints and the frame's RefreshPreviews.
 struct FrameDisplay : IResultDisplay
 {
   std::vector<std::string> lines;
@@ -64,6 +66,7 @@ struct FrameDisplay : IResultDisplay
   void DebugLog(const std::string& text, bool toPanel) override
   {
     lines.push_back(text);
+    ::DebugLog(text, 0);
     if (toPanel && g_pComponentView)
       g_pComponentView->AddMessage(text);
   }
