@@ -1,7 +1,5 @@
 #include "FileText.h"
 
-#include "FileHandle.h"
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,10 +10,35 @@
 
 namespace {
 
-void SetError(std::string* error, const std::string& text)
+// Notes why a step failed (the first failure counts) and returns false.
+bool Failed(std::string* reason, const std::string& text)
 {
-  if (error)
-    *error = text;
+  if (reason)
+    *reason = text;
+  return false;
+}
+
+bool FailedErrno(std::string* reason, int err)
+{
+  return Failed(reason, std::strerror(err != 0 ? err : EIO));
+}
+
+// Writes all of text to fd; false with errno set on the first failure.
+bool WriteAll(int fd, const std::string& text)
+{
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      if (n == 0)
+        errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -31,67 +54,63 @@ bool ReadFileText(const std::string& path, std::string& text)
   return !in.bad();
 }
 
-bool WriteFileText(const std::string& path, const std::string& text, std::string* error, mode_t mode)
+bool ReplaceFileText(const std::string& path, const std::string& text, std::string* reason,
+                     std::optional<mode_t> mode)
 {
-  UniqueFile f = OpenFile(path, "wb");
-  if (!f) {
-    SetError(error, "cannot create " + path + ": " + std::strerror(errno));
-    return false;
+  // The file a link names is replaced, also when it does not exist yet.
+  std::error_code ec;
+  std::filesystem::path target(path);
+  for (int hops = 0; std::filesystem::is_symlink(target, ec); ++hops) {
+    if (hops == 40)
+      return FailedErrno(reason, ELOOP);
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec)
+      return Failed(reason, ec.message());
+    target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
-  if (!CloseWritten(std::move(f)) || !written) {
-    SetError(error, "cannot write " + path);
-    return false;
+  if (!mode) {
+    struct stat st;
+    mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
   }
-  if (::chmod(path.c_str(), mode) != 0) {
-    SetError(error, "cannot set the mode of " + path);
-    return false;
+
+  std::string tmp = target.string() + ".XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0)
+    return FailedErrno(reason, errno);
+  int err = 0;
+  if (::fchmod(fd, *mode) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0)
+    err = errno != 0 ? errno : EIO;
+  if (::close(fd) != 0 && err == 0)
+    err = errno != 0 ? errno : EIO;
+  if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0)
+    err = errno != 0 ? errno : EIO;
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+    return FailedErrno(reason, err);
   }
   return true;
 }
 
-bool ReplaceFileText(const std::string& path, const std::string& text, std::string* error)
+bool ReplaceFileCopy(const std::string& from, const std::string& to, std::string* reason)
+{
+  std::string text;
+  errno = 0;
+  if (!ReadFileText(from, text))
+    return FailedErrno(reason, errno);
+  return ReplaceFileText(to, text, reason);
+}
+
+std::string FullPathText(const std::string& path)
 {
   std::error_code ec;
-  std::filesystem::path target(path);
-  if (std::filesystem::is_symlink(target, ec)) {
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
-    if (ec) {
-      SetError(error, "cannot follow the link " + path + ": " + ec.message());
-      return false;
-    }
-    target = resolved;
-  }
-  struct stat st;
-  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
 
-  std::string tmp = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    SetError(error, "cannot create " + tmp + ": " + std::strerror(errno));
-    return false;
-  }
-  bool ok = ::fchmod(fd, mode) == 0;
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    ok = n > 0;
-    if (ok)
-      done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    SetError(error, "cannot write " + tmp);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    SetError(error, "cannot rename " + tmp + " to " + target.string() + ": " + std::strerror(errno));
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+std::string CannotWriteMessage(const std::string& path, const std::string& reason)
+{
+  std::string text = "Cannot write " + FullPathText(path);
+  if (!reason.empty())
+    text += ": " + reason;
+  return text;
 }

@@ -18,7 +18,7 @@
 #include "ScenarioObjects.h"
 #include "VMSLogic.h"
 
-bool BringUpStepOffered(BringUpStep step, int state, bool distributed, bool projectLoaded, bool dataReady)
+bool BringUpStepOffered(BringUpStep step, int state, int machineSum, bool projectLoaded, bool dataReady)
 {
   // The File menu's own rules, so that a step runs exactly when its command
   // is enabled.
@@ -35,7 +35,7 @@ bool BringUpStepOffered(BringUpStep step, int state, bool distributed, bool proj
   app.projectLoaded = projectLoaded;
   app.dataLoaded = dataReady;
   app.systemState = state;
-  app.distributed = distributed;
+  app.machineSum = machineSum;
   return CommandRule(command, app, ActiveViewState{}).enabled;
 }
 
@@ -122,13 +122,13 @@ std::string BringUpSequence::RunPath(const char* name) const
 
 void BringUpSequence::ReloadDistribution()
 {
-  m_distributed = ReadDistribution(RunPath(kDistributionFile)).distributed;
+  m_machineSum = ReadMachineSum(RunPath(kDistributionFile));
 }
 
 bool BringUpSequence::Offered(BringUpStep step) const
 {
   // The data flags are the frame's to test; here the state decides.
-  return BringUpStepOffered(step, m_state, m_distributed, true, true);
+  return BringUpStepOffered(step, m_state, m_machineSum, true, true);
 }
 
 BringUpSequence::Result BringUpSequence::CheckSystemSettings(const std::function<void()>& showDialog)

@@ -10,7 +10,7 @@
 //   // File menu, on a worker thread (each step may wait for other processes):
 //   bringUp.ActivateNamingService();
 //   // command enabling, on the window thread:
-//   enabled = BringUpStepOffered(step, bringUp.State(), bringUp.Distributed(), loaded, ready);
+//   enabled = BringUpStepOffered(step, bringUp.State(), bringUp.MachineSum(), loaded, ready);
 //
 // States: BringUpState (console/logic/BringUpState.h).
 //
@@ -46,8 +46,11 @@ enum class BringUpStep {
 
 // Whether the File menu offers a step: Check System Settings needs the
 // project loaded, the others the data handed to the views as well
-// (dataReady), and each its state as above.
-bool BringUpStepOffered(BringUpStep step, int state, bool distributed, bool projectLoaded, bool dataReady);
+// (dataReady), and each its state as above. machineSum is the sum of
+// distribution.ini's nine machine numbers (ReadMachineSum): when it is not
+// 0, Activate Modules on Client Machine(s) comes between the naming
+// service and the server step.
+bool BringUpStepOffered(BringUpStep step, int state, int machineSum, bool projectLoaded, bool dataReady);
 
 // Whether QELM_NAME_SERVICE_HOST's value is host:port (a host name or
 // address that the batch files accept too, see IsNameServiceAddress; a port
@@ -147,9 +150,10 @@ public:
     std::function<bool()> realTimeMode;
     // QELM_NAME_SERVICE_HOST. Empty: the environment's.
     std::function<std::optional<std::string>()> nameServiceHost;
-    // Resets the per-link series (Activate CORBA Server). Empty: at once,
-    // on the step's thread. The console hands it to its window thread,
-    // which paints the series, ahead of every result.
+    // Resets the per-link series (Activate CORBA Server), before the
+    // subscription: no result is written while it runs, and every result
+    // is written after it. Empty: ResetAllLinkSeries, on the step's
+    // thread (the series may be reset from any thread).
     std::function<void()> resetSeries;
   };
 
@@ -157,8 +161,9 @@ public:
 
   int State() const { return m_state; }
   bool Busy() const { return m_busy; }
-  // Modules run on client machines (distribution.ini as last read).
-  bool Distributed() const { return m_distributed; }
+  // Sum of distribution.ini's nine machine numbers as last read (-9 when
+  // the file is missing); not 0: the client step comes first.
+  int MachineSum() const { return m_machineSum; }
   // Reads distribution.ini again (after the Distribution dialog's OK).
   void ReloadDistribution();
 
@@ -200,7 +205,7 @@ private:
   Options m_options;
   std::atomic<int> m_state{kStateNothing};
   std::atomic<bool> m_busy{false};
-  std::atomic<bool> m_distributed{false};
+  std::atomic<int> m_machineSum{0};
 
   // What Setup CORBA and Start has done (touched by the running step only).
   bool m_serverUp = false;

@@ -7,8 +7,10 @@
 #include "CDlgWorkzone.h"
 #include "CLogicView.h"
 #include "CMainFrame.h"
+#include "CommandQueue.h"
 #include "Commands.h"
 #include "ConsoleWindows.h"
+#include "DebugLog.h"
 #include "GlobalArrays.h"
 #include "LinkPropertiesDlg.h"
 
@@ -56,5 +58,13 @@ void BindInputDialogs(CMainFrame& frame, ICommandSender& sender, std::filesystem
   frame.SetInputDialog(kCmdScenarioManagement, [runDir](QWidget* parent) {
     CDlgScenarioMan dlg(runDir, parent);
     dlg.exec();
+  });
+}
+
+void CloseCommandsWithFrame(CMainFrame& frame, CommandQueue& queue)
+{
+  frame.SetOnClose([&queue] {
+    if (const std::string line = UnsentCommandsLine(queue.Close()); !line.empty())
+      DebugLog(line, 1);
   });
 }

@@ -16,7 +16,6 @@
 #include "DebugLog.h"
 #include "DistributionScheme.h"
 #include "GuiThread.h"
-#include "LinkSeries.h"
 
 namespace {
 
@@ -138,10 +137,6 @@ BringUpSequence::Options ConsoleBringUp::SequenceOptions() const
 {
   BringUpSequence::Options o = m_options.sequence;
   o.runDir = m_options.runDir;
-  // The window thread paints the series: it resets them, in its queue
-  // ahead of every result of the subscription that follows.
-  if (!o.resetSeries)
-    o.resetSeries = [this] { m_options.post([] { ResetAllLinkSeries(); }); };
   return o;
 }
 

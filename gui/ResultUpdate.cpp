@@ -291,8 +291,7 @@ std::string PredLinkProblem(const PlainRecord& r, const char* name, int& blocks,
   return "";
 }
 
-// A FORESIM end: what its first step decided. The clocks and the chart
-// window move only in the last step, after the link values are written.
+// A FORESIM end: what its first step decided.
 struct PredictionPlan
 {
   int instance = 0;
@@ -437,37 +436,41 @@ void BeginPrediction(FetchedMessage& msg, PredictionPlan& plan, IResultDisplay& 
   plan.L = L;
 }
 
-// Off the window thread: per link, the stage's steps of the four measures
-// and the copy of the last one at S + L (a copy past the stores is not
-// written).
-void WritePredictionLinks(PredictionPlan& plan)
+int SourceOf(const PredictionPlan& plan)
 {
-  if (!plan.write)
-    return;
-  const int source = plan.instance == 0 ? kSourcePredict0 : kSourcePredict1;
-  // A step holds the checked count of values; a network changed since is
-  // written only as far as both go.
-  const std::size_t size = static_cast<std::size_t>(plan.checkedLinks);
-  const int n = std::min(plan.checkedLinks, LinkCount());
-  // The record's arrays in the series' measure order (density, speed,
-  // queue, flow): speed, density, queue, flow.
-  const std::vector<RecordArray<float>>& F = plan.links->F;
-  const float* const arrays[kSeriesMeasures] = {F[PredLink::kDensity].data(), F[PredLink::kSpeed].data(),
-                                                F[PredLink::kQueue].data(), F[PredLink::kFlow].data()};
-  for (int i = 0; i < n; ++i)
-    if (CDrawLine* link = g_LineArray.GetAt(i)) {
-      const float* const values[kSeriesMeasures] = {arrays[0] + i, arrays[1] + i, arrays[2] + i,
-                                                    arrays[3] + i};
-      plan.notFinite += link->m_dSeries.SetRecordRun(source, plan.S, values, size, plan.L, true);
-    }
+  return plan.instance == 0 ? kSourcePredict0 : kSourcePredict1;
 }
 
-// On the window thread, after the link values: the clock's stage window
-// and minute, the chart window, then the repaints. Between the steps the
-// window thread paints: the stage moves only over values already written.
-void FinishPrediction(const PredictionPlan& plan, IResultDisplay& d)
+// The stage of a checked link record as the series take it: the record's
+// arrays in the series' measure order (density, speed, queue, flow), a step
+// of the checked count of values.
+SeriesStage StageOf(const PredictionPlan& plan)
 {
-  NotFinite(d, NamesOf(plan.instance).link, plan.notFinite);
+  const std::vector<RecordArray<float>>& F = plan.links->F;
+  SeriesStage stage;
+  stage.firstMinute = plan.S;
+  stage.steps = plan.L;
+  stage.links = plan.checkedLinks;
+  stage.values[kMeasureDensity] = F[PredLink::kDensity].data();
+  stage.values[kMeasureSpeed] = F[PredLink::kSpeed].data();
+  stage.values[kMeasureQueue] = F[PredLink::kQueue].data();
+  stage.values[kMeasureFlow] = F[PredLink::kFlow].data();
+  return stage;
+}
+
+// On the window thread, before the link values are written: the new run
+// shown whole from its record at the stage's minutes while the rows there
+// are written, the clock's stage window and minute, the chart window, then
+// the repaints. A paint between the steps shows the new run, never some
+// links of it and some of the run before.
+void ShowPrediction(const std::shared_ptr<const FetchedMessage>& msg, const PredictionPlan& plan,
+                    IResultDisplay& d)
+{
+  if (plan.write) {
+    auto stage = std::make_shared<SeriesStage>(StageOf(plan));
+    stage->keep = msg;
+    ShowSeriesStage(SourceOf(plan), std::move(stage));
+  }
   if (plan.stageOk) {
     g_PredictionClock.nWindowStart = plan.S;
     g_PredictionClock.nWindowEnd = plan.S + plan.L;
@@ -477,6 +480,35 @@ void FinishPrediction(const PredictionPlan& plan, IResultDisplay& d)
     RollChartWindowByStage(plan.m, plan.S);
   d.InvalidateViews();
   d.RefreshPreviews();
+}
+
+// Off the window thread, while the stage is shown: per link, the stage's
+// steps of the four measures and the copy of the last one at S + L (a copy
+// past the stores is not written).
+void WritePredictionLinks(PredictionPlan& plan)
+{
+  if (!plan.write)
+    return;
+  const SeriesStage stage = StageOf(plan);
+  // A step holds the checked count of values; a network changed since is
+  // written only as far as both go.
+  const std::size_t size = static_cast<std::size_t>(stage.links);
+  const int n = std::min(stage.links, LinkCount());
+  for (int i = 0; i < n; ++i)
+    if (CDrawLine* link = g_LineArray.GetAt(i)) {
+      const float* const values[kSeriesMeasures] = {stage.values[0] + i, stage.values[1] + i,
+                                                    stage.values[2] + i, stage.values[3] + i};
+      plan.notFinite += link->m_dSeries.SetRecordRun(SourceOf(plan), plan.S, values, size, plan.L, true);
+    }
+}
+
+// On the window thread, once the rows hold the stage: the rows shown again
+// (the same values), and the last lines.
+void FinishPrediction(const PredictionPlan& plan, IResultDisplay& d)
+{
+  if (plan.write)
+    ShowSeriesStage(SourceOf(plan), nullptr);
+  NotFinite(d, NamesOf(plan.instance).link, plan.notFinite);
   FileLine(d, plan.instance == 0 ? "Finished updating display from FORESIM."
                                  : "Finished updating display from FORESIM1.");
 }
@@ -719,7 +751,7 @@ int PredictionInstanceOfCode(long code)
 
 bool MinuteOfTime(float timeNowSeconds, int& minute)
 {
-  if (!std::isfinite(timeNowSeconds) || timeNowSeconds < 0.0f)
+  if (!std::isfinite(timeNowSeconds) || timeNowSeconds < 0.0f || timeNowSeconds >= kTimeNowLimitSeconds)
     return false;
   const float minutes = timeNowSeconds / 60.0f;
   // Truncated first, then wrapped; fmod keeps a time beyond int exact.
@@ -775,7 +807,10 @@ std::vector<ApplyStep> ApplySteps(std::shared_ptr<FetchedMessage> msg)
   case MSG_FORESIM1_ENDED: {
     auto plan = std::make_shared<PredictionPlan>();
     plan->instance = PredictionInstanceOfCode(msg->code);
-    return {OnWindow([msg, plan](IResultDisplay& d) { BeginPrediction(*msg, *plan, d); }),
+    return {OnWindow([msg, plan](IResultDisplay& d) {
+              BeginPrediction(*msg, *plan, d);
+              ShowPrediction(msg, *plan, d);
+            }),
             OffWindow([msg, plan] { WritePredictionLinks(*plan); }),
             OnWindow([msg, plan](IResultDisplay& d) { FinishPrediction(*plan, d); })};
   }

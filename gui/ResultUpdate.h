@@ -20,10 +20,13 @@
 //
 //   ApplyMessage(*msg, display);   // or every step on the calling thread
 //
-// A view's minute moves only after the values of its new minute are
-// written, and so do the clocks, the prediction stage and the chart window:
-// the window thread paints between the steps, and never shows a minute or
-// a stage that is half filled.
+// The window thread paints between the steps, and never shows a minute or
+// a stage that is half written: an estimation's minute, with the clocks,
+// moves only after the values of that minute are written; a prediction's
+// stage is shown whole from its record (ShowSeriesStage, LinkSeries.h)
+// from the step that moves the stage, the clocks and the chart window,
+// while the rows are written off the window thread, until the step after
+// them shows the rows again.
 //
 // Every record is checked before it is used: a part that does not fit the
 // network (link arrays of another length, a zone count above 120 or a short
@@ -196,9 +199,15 @@ int ApplyMessage(FetchedMessage& msg, IResultDisplay& display);
 
 // ---- the rules, for the tests --------------------------------------------
 
+// The first NOWSIM time in seconds (2^29, about 17 years) that is no time:
+// from there a float's steps are longer than a minute, so that a time no
+// longer names every minute of the day, and what it wraps to is noise.
+constexpr float kTimeNowLimitSeconds = 536870912.0f;
+
 // Minute of the day of a NOWSIM time in seconds: time / 60 in single
-// precision, truncated, wrapped at 1440. False for a negative, infinite or
-// NaN time.
+// precision, truncated, wrapped at 1440 (each day writes over the one
+// before). False for a time that is negative, not finite, or at or beyond
+// kTimeNowLimitSeconds.
 bool MinuteOfTime(float timeNowSeconds, int& minute);
 
 // The prediction offset kept inside the prediction stage window at the

@@ -9,6 +9,7 @@
 #include "VQTimeCentral.h"
 #include "qelm_command_args.h"
 #include "qelm_corba_utils.h"
+#include "qelm_initialize_result.h"
 #include "qelm_msg_codes.h"
 
 namespace {
@@ -271,8 +272,13 @@ int VQSystemController::Initialize()
       return Fail(9);
     QELM::Management_var initializing = OwnReference(orb.in(), m);
     omniORB::setClientCallTimeout(initializing.in(), kInitializeTimeoutMs);
-    if (initializing->Initialize() != 0)
-      return Fail(9);
+    const CORBA::Long result = initializing->Initialize();
+    if (result != 0) {
+      // Management names the modules it could not reach; any other failure
+      // has no reason to tell.
+      const std::string why = InitializeFailureText(result);
+      return why.empty() ? Fail(9) : Fail(9, why.c_str());
+    }
     QELM::Tallyhouse_var store = m->GetDataBrokerObject();
     SetRecordStore(store.in());
     return 0;

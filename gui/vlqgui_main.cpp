@@ -20,9 +20,11 @@ int main(int argc, char** argv)
     return 1;
   system.Attach(app.Frame());
   // The dialogs' commands reach Management off the window thread, in the
-  // order entered; a failed one is told in a message box.
+  // order entered; a failed one is told in a message box, and those still
+  // queued when the console closes in the control panel and debug.log.
   ConsoleBringUpOutput commandFailures;
   CommandQueue commands(system.Servant(), commandFailures);
   BindInputDialogs(app.Frame(), commands);
+  CloseCommandsWithFrame(app.Frame(), commands);
   return qt.exec();
 }

@@ -8,13 +8,12 @@
 
 namespace {
 
-// The lines that take the script to its folder of the run directory (the
-// script's own directory when `folder` is empty) and give
-// QELM_NAME_SERVICE_HOST its default.
-std::string Prologue(const std::string& nsHost, const std::string& folder = "")
+// The line that takes the script to its folder of the run directory (the
+// script's own directory when `folder` is empty).
+std::string CdLine(const std::string& folder = "")
 {
   const std::string dir = folder.empty() ? "$(dirname \"$0\")" : "$(dirname \"$0\")/" + folder;
-  return "cd \"" + dir + "\" || exit 1\n: \"${QELM_NAME_SERVICE_HOST:=" + nsHost + "}\"\n";
+  return "cd \"" + dir + "\" || exit 1\n";
 }
 
 // Where a program runs, for its batch file's first comment line.
@@ -86,17 +85,20 @@ bool IsNameServiceAddress(const std::string& address)
 
 std::string NamingServiceBatText(const std::string& nsHost)
 {
+  // host:port, the port after the last colon (an IPv6 host is bracketed).
+  const std::size_t colon = nsHost.rfind(':');
+  const std::string host = colon == std::string::npos ? nsHost : nsHost.substr(0, colon);
+  const std::string port = colon == std::string::npos ? std::string() : nsHost.substr(colon + 1);
   std::string out;
   out += "# Naming_Service: the naming service of the run, under the image name NAMEDIR\n";
-  out += "# (a link to omniNames). QELM_NAME_SERVICE_HOST gives its host:port; its data\n";
-  out += "# files are kept in NameService/ and started afresh each time.\n";
-  out += Prologue(nsHost);
-  out += "ns_host=\"${QELM_NAME_SERVICE_HOST%:*}\"\n";
-  out += "ns_port=\"${QELM_NAME_SERVICE_HOST##*:}\"\n";
+  out += "# (a link to omniNames), listening on " + nsHost + "; its data files are kept\n";
+  out += "# in NameService/ and started afresh each time.\n";
+  out += CdLine();
   out += "rm -rf NameService\n";
   out += "mkdir -p NameService || exit 1\n";
-  out += "exec ./NAMEDIR -start \"$ns_port\" -always -datadir \"$PWD/NameService\" "
-         "-ORBendPoint \"giop:tcp:$ns_host:$ns_port\"\n";
+  out += "exec ./NAMEDIR -start " + ShellQuote(port) +
+         " -always -datadir \"$PWD/NameService\" -ORBendPoint " +
+         ShellQuote("giop:tcp:" + host + ":" + port) + "\n";
   return out;
 }
 
@@ -105,14 +107,17 @@ std::string ProgramBatText(const RunProgram& program, const ProgramCommand& comm
 {
   std::string out;
   out += std::string("# ") + program.title + ": " + RunsIn(program) + "; reaches the naming\n";
-  out += "# service at QELM_NAME_SERVICE_HOST (host:port).\n";
-  out += Prologue(nsHost, program.folder);
+  out += "# service at " + nsHost + ".\n";
+  out += CdLine(program.folder);
   out += "exec " + ShellQuote(command.program);
   if (program.instance)
     out += " " + ShellQuote(program.instance);
   for (const std::string& a : command.args)
     out += " " + ShellQuote(a);
-  out += " -ORBInitRef \"NameService=corbaloc::${QELM_NAME_SERVICE_HOST}/NameService\"\n";
+  // The system's ORB arguments; every program of the system takes them
+  // through qelm_orb_init, which gives omniORB the address as corbaloc.
+  out += " -ORBInitRef " + ShellQuote("NameService=iiop://" + nsHost + "/NameService") +
+         " -ORBDottedDecimalAddresses 1\n";
   return out;
 }
 
@@ -124,7 +129,15 @@ bool WriteBatchFiles(const std::string& runDir, const std::string& nsHost,
     return false;
   }
   const std::string dir = runDir.empty() ? std::string(".") : runDir;
-  if (!WriteFileText(dir + "/naming_service.bat", NamingServiceBatText(nsHost), &error, 0755))
+  // Each batch file is replaced whole, runnable by everyone.
+  auto write = [&error](const std::string& path, const std::string& text) {
+    std::string reason;
+    if (ReplaceFileText(path, text, &reason, 0755))
+      return true;
+    error = "cannot write " + path + ": " + reason;
+    return false;
+  };
+  if (!write(dir + "/naming_service.bat", NamingServiceBatText(nsHost)))
     return false;
   for (const RunProgram& p : RunPrograms()) {
     if (*p.folder) {
@@ -137,7 +150,7 @@ bool WriteBatchFiles(const std::string& runDir, const std::string& nsHost,
         return false;
       }
     }
-    if (!WriteFileText(dir + "/" + p.key + ".bat", ProgramBatText(p, command(p), nsHost), &error, 0755))
+    if (!write(dir + "/" + p.key + ".bat", ProgramBatText(p, command(p), nsHost)))
       return false;
   }
   return true;

@@ -5,9 +5,13 @@
 // module's own folder, or the run directory itself for the naming service,
 // Management and the record store) and replaces itself with its program,
 // so that the program runs under its own image name, and points it at the
-// naming service with a corbaloc address built from QELM_NAME_SERVICE_HOST
-// (host:port), or from the address given to the writer when that variable
-// is unset.
+// naming service whose address (host:port) was given to the writer, written
+// into the file with the system's ORB arguments
+//   -ORBInitRef NameService=iiop://<host:port>/NameService
+//   -ORBDottedDecimalAddresses 1
+// (qelm_orb_init, through which every program of the system starts its
+// ORB, turns them into omniORB's). The environment does not change them: to
+// move the naming service, write the files again.
 //
 //   std::string error;
 //   WriteBatchFiles(".", "127.0.0.1:10013",
@@ -49,16 +53,19 @@ bool WriteNameServiceLink(const std::string& runDir, std::string& error, std::st
 // brackets of an IPv6 host).
 bool IsNameServiceAddress(const std::string& address);
 
+// The texts below take nsHost as IsNameServiceAddress accepts it (host:port;
+// WriteBatchFiles checks it before it writes).
+//
 // naming_service.bat: starts NAMEDIR of the run directory (a link to the
-// naming service's program) on the host and port of
-// QELM_NAME_SERVICE_HOST, by default nsHost, keeping its data in
+// naming service's program) listening on nsHost, keeping its data in
 // NameService/, which is emptied first.
 std::string NamingServiceBatText(const std::string& nsHost);
 
 // <key>.bat of a program: a change to the program's folder, then exec of
 // the program with the program's instance argument, the command's
-// arguments and -ORBInitRef NameService=corbaloc::QELM_NAME_SERVICE_HOST,
-// by default nsHost. A relative program path is taken from that folder.
+// arguments and the ORB arguments -ORBInitRef
+// NameService=iiop://<nsHost>/NameService -ORBDottedDecimalAddresses 1. A
+// relative program path is taken from that folder.
 std::string ProgramBatText(const RunProgram& program, const ProgramCommand& command,
                            const std::string& nsHost);
 

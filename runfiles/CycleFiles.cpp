@@ -2,6 +2,9 @@
 
 #include "StringPrintf.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace {
 
 // Frame length and simulation horizon, in seconds.
@@ -51,4 +54,21 @@ std::string ModulesFileText(int runForesim1, int runNearvet, int runFarvet, int 
   out += "line 5: long-term consistency checking/updating\n";
   out += "line 6: OD estimation & prediction";
   return out;
+}
+
+bool ReadModulesFileText(const std::string& text, ModulesRun& run)
+{
+  ModulesRun read{};
+  const char* p = text.c_str();
+  for (bool& flag : read) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p || errno != 0)
+      return false;
+    flag = v != 0;
+    p = end;
+  }
+  run = read;
+  return true;
 }

@@ -4,10 +4,14 @@
 // start times) and modules.dat (which modules run).
 //
 //   int cycle[kCycleEntries] = {30, 300, 900, 600, 300, 30, 300, 1200, 300, 2700};
-//   WriteFileText("scheduler.dat", SchedulerFileText(cycle));
-//   WriteFileText("modules.dat", ModulesFileText(1, 1, 1, 1));
+//   ReplaceFileText("scheduler.dat", SchedulerFileText(cycle));
+//   ReplaceFileText("modules.dat", ModulesFileText(1, 1, 1, 1));
+//
+//   ModulesRun run;
+//   if (ReadFileText("modules.dat", text) && ReadModulesFileText(text, run) && !run[kRunNearvet]) ...
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 
@@ -37,3 +41,20 @@ std::string SchedulerFileText(std::span<const int, kCycleEntries> cycle);
 // prediction always 1), then a comment block naming the lines (the last
 // without a line feed).
 std::string ModulesFileText(int runForesim1, int runNearvet, int runFarvet, int runOD);
+
+// The lines of modules.dat, in file order.
+enum ModulesLine {
+  kRunNowsim = 0,    // state estimation
+  kRunForesim = 1,   // state prediction
+  kRunForesim1 = 2,  // state prediction_1
+  kRunNearvet = 3,   // short-term consistency checking
+  kRunFarvet = 4,    // long-term consistency checking
+  kRunOD = 5,        // OD estimation and prediction (ODE and ODP)
+  kModulesLines = 6
+};
+using ModulesRun = std::array<bool, kModulesLines>;
+
+// Reads the six flags at the start of a modules.dat text: 0 is "not run",
+// any other number "run". False, with run unchanged, when the text does not
+// begin with six whole numbers.
+bool ReadModulesFileText(const std::string& text, ModulesRun& run);

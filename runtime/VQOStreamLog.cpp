@@ -137,6 +137,28 @@ private:
   std::size_t m_message = 0;  // where the message begins, after the prefix
 };
 
+namespace {
+
+// What WriteText does with a text: the destinations, and whether the time
+// prefix comes first.
+enum : unsigned { kToConsole = 1, kToFile = 2, kWithPrefix = 4 };
+
+// Formats one text of the log and writes it where `how` says, standard
+// output first.
+void WriteText(unsigned how, const char* fmt, va_list ap)
+{
+  VQLogWriter w;
+  if (how & kWithPrefix)
+    w.AppendPrefix();
+  w.AppendV(fmt, ap);
+  if (how & kToConsole)
+    w.ToConsole();
+  if (how & kToFile)
+    w.ToFile();
+}
+
+}  // namespace
+
 VQOStreamLog g_vq_log;
 
 VQOStreamLog::VQOStreamLog()
@@ -206,35 +228,28 @@ bool VQOStreamLog::IsOpen()
 
 void VQOStreamLog::PrintConsole(const char* fmt, ...)
 {
-  VQLogWriter w;
   va_list ap;
   va_start(ap, fmt);
-  w.AppendV(fmt, ap);
+  WriteText(kToConsole, fmt, ap);
   va_end(ap);
-  w.ToConsole();
 }
 
 void VQOStreamLog::PrintFile(const char* fmt, ...)
 {
   if (!IsOpen())
     return;
-  VQLogWriter w;
   va_list ap;
   va_start(ap, fmt);
-  w.AppendV(fmt, ap);
+  WriteText(kToFile, fmt, ap);
   va_end(ap);
-  w.ToFile();
 }
 
 void VQOStreamLog::Print(const char* fmt, ...)
 {
-  VQLogWriter w;
   va_list ap;
   va_start(ap, fmt);
-  w.AppendV(fmt, ap);
+  WriteText(kToConsole | kToFile, fmt, ap);
   va_end(ap);
-  w.ToConsole();
-  w.ToFile();
 }
 
 void VQOStreamLog::PrintPrefix()
@@ -248,14 +263,10 @@ void VQOStreamLog::PrintPrefix()
 
 void VQOStreamLog::Line(const char* fmt, ...)
 {
-  VQLogWriter w;
-  w.AppendPrefix();
   va_list ap;
   va_start(ap, fmt);
-  w.AppendV(fmt, ap);
+  WriteText(kToConsole | kToFile | kWithPrefix, fmt, ap);
   va_end(ap);
-  w.ToConsole();
-  w.ToFile();
 }
 
 bool VQCheckFailed(const char* condition, const char* file, int line)

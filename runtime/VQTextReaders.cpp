@@ -27,14 +27,7 @@ bool ReadLine(std::FILE* f, char* buffer, size_t buffer_size)
   if (!VQ_CHECK(f != NULL))
     return false;
   std::size_t count = 0;
-  const int end = fields::ReadLineChars(f, buffer, buffer_size, &count);
-  if (end == '\r') {
-    // A carriage return followed by a line feed is one line end.
-    const int next = std::fgetc(f);
-    if (next != '\n' && next != EOF)
-      std::ungetc(next, f);
-  }
-  return end != EOF || count > 0;
+  return fields::ReadLineChars(f, buffer, buffer_size, &count) != EOF || count > 0;
 }
 
 double StringToReal(const char* s)

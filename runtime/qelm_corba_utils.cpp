@@ -1,8 +1,8 @@
 #include "qelm_corba_utils.h"
 
+#include "FileText.h"
 #include "VQOStreamLog.h"
 
-#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -53,17 +53,21 @@ CORBA::Object_ptr qelm_resolve_name(CosNaming::NamingContext_ptr ctx, const CosN
   CORBA::Object_var result;
   bool live = false;
   for (;;) {
+    bool raised = false;
     try {
       result = ctx->resolve(name);
     } catch (...) {
       // Keep what an earlier attempt found.
+      raised = true;
     }
     live = !qelm_object_non_existent(result.in());
     if (live || std::time(nullptr) - start >= timeout_s)
       break;
-    // Nothing live yet (no binding, a dead object or an exception): pause
-    // before asking again, so that a missing object is not polled flat out.
-    SleepMs(static_cast<uint32_t>(std::rand() % 250));
+    // Only a look-up that raised (no binding yet, the naming service busy
+    // or away) pauses before the next one; a nil or dead answer is asked
+    // again at once.
+    if (raised)
+      SleepMs(static_cast<uint32_t>(std::rand() % 250));
   }
   if (!live)
     throw -1;
@@ -82,13 +86,14 @@ void qelm_register_object(CORBA::ORB_ptr orb, CORBA::Object_ptr obj, const char*
     name = "";
   CORBA::String_var ior = orb->object_to_string(obj);
 
+  // The reference file is replaced whole: a reader never sees a cut one,
+  // and a failed write leaves an earlier file as it was.
   const std::string file_name = std::string(name) + ".ior";
-  std::FILE* f_ior = std::fopen(file_name.c_str(), "w");
-  if (VQ_CHECK_TEXT(f_ior != 0, "f_ior != 0")) {
-    std::fprintf(f_ior, "%s", ior.in());
-    const int ret = std::fclose(f_ior);
-    VQ_CHECK_TEXT(ret == 0, "ret == 0");
-  }
+  std::string reason;
+  const bool written = ReplaceFileText(file_name, ior.in(), &reason);
+  if (!written)
+    VQOStreamLog::Line("%s\n", CannotWriteMessage(file_name, reason).c_str());
+  VQ_CHECK_TEXT(written, "f_ior != 0");
 
   // Prefix and message in one piece; the line is ended after the binding.
   VQOStreamLog::Line("Registering object %s...", name);

@@ -29,10 +29,12 @@ bool qelm_object_non_existent(CORBA::Object_ptr obj);
 bool qelm_unreachable(const CORBA::SystemException& e);
 
 // Resolves the name in the context, retrying until a live object is found
-// or timeout_s whole seconds have passed (0: exactly one attempt). Pauses
-// 0 to 249 ms after every attempt that found no live object. Returns a new
-// reference the caller owns; throws -1 when no live object was found
-// (also for a nil context).
+// or timeout_s whole seconds have passed (0: exactly one attempt). An
+// attempt whose look-up raised (no binding, the naming service away) is
+// followed by a pause of 0 to 249 ms; one that answered nil or a dead
+// object is followed by the next at once. No pause comes after the last
+// attempt. Returns a new reference the caller owns; throws -1 when no live
+// object was found (also for a nil context).
 CORBA::Object_ptr qelm_resolve_name(CosNaming::NamingContext_ptr ctx, const CosNaming::Name& name,
                                     int timeout_s);
 

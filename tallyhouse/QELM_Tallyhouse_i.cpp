@@ -277,15 +277,18 @@ CORBA::Long QELM_Tallyhouse_i::Initialize(QELM::Management_ptr man_ref)
 {
   std::lock_guard<std::mutex> clock_lock(m_clock_mutex);
   QELM::Management_var man;
+  bool shut_down = false;
   {
     std::lock_guard<std::mutex> lock(m_man_mutex);
-    if (m_shut_down)
-      return -1;
+    shut_down = m_shut_down;
     m_management = QELM::Management::_duplicate(man_ref);
     man = QELM::Management::_duplicate(man_ref);
   }
   VQOStreamLog::Line("Bound to %s.\n", "Management");
   VQOStreamLog::Line("Connecting to the time synchronization server...\n");
+  // After Shutdown the clock correction stays stopped: the store is ending.
+  if (shut_down)
+    return -1;
   const int ret = VQTimeCentral::Connect(man.in());
   // A nil reference stops the correction, which answers 0.
   return ret == 0 ? 0 : -1;
@@ -345,7 +348,7 @@ CORBA::Long QELM_Tallyhouse_i::GetTableMaxSize(DBKIDEnum lshid)
 void QELM_Tallyhouse_i::SetTableMaxSize(DBKIDEnum lshid, CORBA::Long max_size)
 {
   CheckId(lshid);
-  if (!VQ_CHECK(max_size > 0))
+  if (!VQ_CHECK_TEXT(max_size > 0, "new_max > 0"))
     throw CORBA::BAD_PARAM(0, CORBA::COMPLETED_NO);
   std::vector<StoredRecord> dropped;  // freed after the mutex is released
   std::lock_guard<std::mutex> lock(m_hist_mutex.at(lshid));

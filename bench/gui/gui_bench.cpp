@@ -7,10 +7,14 @@
 // (GUIRTSTATDATA and GUIRTLINKDATA, 120 zones) and a FORESIM end
 // (GUIPLINKDATA of a 20-minute stage and GUIPSTATDATA) on generated
 // networks loaded by the console: median and worst over the messages of the
-// whole way, of the window thread's share (the handler's calls on it, the
-// repaint), and the longest the window thread went without handling its
-// events while the message was fetched and applied (a 1 ms timer's longest
-// gap, and the longest single call of the handler on the window thread).
+// whole way (until the views are repainted with the values and the
+// handler's last step has run), of the window thread's share (the
+// handler's calls on it, the repaint), and the longest the window thread
+// went without handling its events while the message was fetched and
+// applied (a 1 ms timer's longest gap, and the longest single call of the
+// handler on the window thread; the views' paints of the message's values,
+// which a prediction's may have before its last step, are the repaint it
+// asks for and are not counted).
 //
 //   gui_bench [--messages N] [--empty-store] [LINKS...]
 //             (default 50 messages; 5000 50000 200000 links)
@@ -87,16 +91,19 @@ std::vector<float> Values(std::size_t n, int seed)
 }
 
 // Times of one message on the window thread. The message is in flight from
-// its post until the handler's call that repaints the views has returned;
-// meanwhile the heartbeat (a 1 ms timer) keeps the longest gap between two
-// of its ticks, and every call of the handler on the window thread is
+// its post until the handler's last call on the window thread has returned,
+// the views invalidated by it or a call before; meanwhile the heartbeat (a
+// 1 ms timer) keeps the longest gap between two of its ticks that held no
+// paint of the views, and every call of the handler on the window thread is
 // timed.
 struct Timing
 {
   std::atomic<bool> inFlight{false};
-  bool applied = false;  // the views were invalidated by the handler
+  bool applied = false;  // the handler has run its last step, the views invalidated
   Clock::time_point lastTick{}, applyEnd{};
   double lastTickCpu = 0;
+  const int* paints = nullptr;  // the views' paints so far
+  int paintsAtTick = 0;
   double gap = 0;                  // longest heartbeat gap while in flight
   double busy = 0;                 // the window thread's longest time on its CPU between two ticks
   double longest = 0;              // longest call of the handler on the window thread
@@ -110,18 +117,36 @@ struct Timing
     gap = busy = longest = windowMs = 0;
     fetchMs = 0;
   }
+  // Counts the time since the last tick as the window thread's, unless the
+  // views were painted meanwhile.
+  void Span(Clock::time_point now, double cpu)
+  {
+    if (inFlight && !(paints && *paints != paintsAtTick)) {
+      gap = std::max(gap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+      busy = std::max(busy, cpu - lastTickCpu);
+    }
+  }
+  void Tick(Clock::time_point now, double cpu)
+  {
+    lastTick = now;
+    lastTickCpu = cpu;
+    paintsAtTick = paints ? *paints : 0;
+  }
 };
 
 // The console's display, noting when the handler asks for the views'
-// repaint (the last step of an ended message) and the lines that tell of a
-// dropped message or a skipped record.
+// repaint, its last line ("Finished updating display ..."), and the lines
+// that tell of a dropped message or a skipped record.
 struct TimedDisplay : ConsoleResultDisplay
 {
   bool invalidated = false;
+  bool finished = false;
   vlq::bench::HandlerLines lines;
   void DebugLog(const std::string& text, bool toPanel) override
   {
     lines.Note(text);
+    if (text.rfind("Finished updating display", 0) == 0)
+      finished = true;
     ConsoleResultDisplay::DebugLog(text, toPanel);
   }
   void InvalidateViews() override
@@ -211,15 +236,12 @@ bool Measure(GUI_VQMsgTarget& target, Timing& timing, TimedDisplay& display, lon
     v->viewport()->installEventFilter(&counter);
   QTimer heartbeat;
   heartbeat.setTimerType(Qt::PreciseTimer);
+  timing.paints = &counter.paints;
   QObject::connect(&heartbeat, &QTimer::timeout, [&] {
     const auto now = Clock::now();
     const double cpu = vlq::bench::ThreadCpuMs();
-    if (timing.inFlight) {
-      timing.gap = std::max(timing.gap, Ms(timing.lastTick, now));
-      timing.busy = std::max(timing.busy, cpu - timing.lastTickCpu);
-    }
-    timing.lastTick = now;
-    timing.lastTickCpu = cpu;
+    timing.Span(now, cpu);
+    timing.Tick(now, cpu);
   });
   heartbeat.start(1);
 
@@ -230,9 +252,9 @@ bool Measure(GUI_VQMsgTarget& target, Timing& timing, TimedDisplay& display, lon
     timing.Reset();
     counter.paints = 0;
     display.lines = {};
+    display.invalidated = display.finished = false;
     QApplication::processEvents();
-    timing.lastTick = Clock::now();
-    timing.lastTickCpu = vlq::bench::ThreadCpuMs();
+    timing.Tick(Clock::now(), vlq::bench::ThreadCpuMs());
     timing.inFlight = true;
     const auto t0 = Clock::now();
     target.Post(m);
@@ -261,6 +283,7 @@ bool Measure(GUI_VQMsgTarget& target, Timing& timing, TimedDisplay& display, lon
     paint.push_back(Ms(timing.applyEnd, t1));
   }
   heartbeat.stop();
+  timing.paints = nullptr;
   for (CLogicView* v : {g_pEstimationView, g_pPredictionView0, g_pPredictionView1})
     v->viewport()->removeEventFilter(&counter);
   if (!failure.empty())
@@ -377,13 +400,15 @@ int RunClient(const char* self, int messages, bool emptyStore, const std::vector
 
   std::fprintf(
       g_out,
-      "From an ended message to the three network views repainted with its values (loop-thread fetch over\n"
-      "IIOP, the handler, the views' repaint), ms over %d messages; 'fetch' is the records' fetch on the "
-      "loop\n"
-      "thread; 'held' the longest the window thread was kept from its events by work while the message was\n"
-      "fetched and applied (its longest time on the CPU between two ticks of a 1 ms timer, or its longest\n"
-      "call of the handler; goal: %.0f ms); 'gap' the timer's longest wall-clock gap meanwhile, which also\n"
-      "counts the time the thread waited for a CPU; 'window' the handler's time on the window thread.\n"
+      "From an ended message to the three network views repainted with its values and the handler's last\n"
+      "step run (loop-thread fetch over IIOP, the handler, the views' repaint), ms over %d messages; "
+      "'fetch'\n"
+      "is the records' fetch on the loop thread; 'held' the longest the window thread was kept from its\n"
+      "events by work while the message was fetched and applied (its longest time on the CPU between two\n"
+      "ticks of a 1 ms timer, the views' paints not counted, or its longest call of the handler; goal: %.0f\n"
+      "ms); 'gap' the timer's longest wall-clock gap meanwhile, which also counts the time the thread "
+      "waited\n"
+      "for a CPU; 'window' the handler's time on the window thread.\n"
       "Goals up to %s links: NOWSIM end <= %.0f ms, FORESIM end <= %.0f ms (median). Load average %s.\n",
       messages, kBlockGoalMs, vlq::bench::Grouped(kGoalLinks).c_str(), kNowsimGoalMs, kForesimGoalMs,
       vlq::bench::LoadAverage().c_str());
@@ -420,19 +445,14 @@ int RunClient(const char* self, int messages, bool emptyStore, const std::vector
           PostToGui([&timing, &display, apply = std::move(apply)] {
             const auto start = Clock::now();
             const double startCpu = vlq::bench::ThreadCpuMs();
-            if (timing.inFlight) {
-              timing.gap = std::max(timing.gap, Ms(timing.lastTick, start));
-              timing.busy = std::max(timing.busy, startCpu - timing.lastTickCpu);
-            }
-            display.invalidated = false;
+            timing.Span(start, startCpu);
             apply();
             const auto end = Clock::now();
             const double endCpu = vlq::bench::ThreadCpuMs();
             timing.longest = std::max(timing.longest, endCpu - startCpu);
             timing.windowMs += Ms(start, end);
-            timing.lastTick = end;
-            timing.lastTickCpu = endCpu;
-            if (display.invalidated && timing.inFlight) {
+            timing.Tick(end, endCpu);
+            if (display.invalidated && display.finished && timing.inFlight) {
               timing.inFlight = false;
               timing.applied = true;
               timing.applyEnd = end;

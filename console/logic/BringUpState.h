@@ -5,10 +5,11 @@
 //   if (frame.m_nSystemState == kStateNamingService) ...   // 2: naming service started
 //
 // The path is kStateNothing -> kStateSettingsChecked -> kStateNamingService
-// -> (kStateClientModules when the modules are distributed) ->
-// kStateServerModules -> kStateStarted, and from kStateNamingService ..
-// kStateStarted -> kStateClosed; nothing leads out of kStateClosed. Pause
-// simulation alone sets kStatePaused, which no bring-up step offers.
+// -> (kStateClientModules when the machine numbers of distribution.ini do
+// not sum to 0) -> kStateServerModules -> kStateStarted, and from
+// kStateNamingService .. kStateStarted -> kStateClosed; nothing leads out
+// of kStateClosed. Pause simulation alone sets kStatePaused, which no
+// bring-up step offers.
 #pragma once
 
 enum BringUpState : int {

@@ -49,14 +49,17 @@ CommandQueue::~CommandQueue()
     m_thread.join();
 }
 
-void CommandQueue::Close()
+int CommandQueue::Close()
 {
+  int dropped = 0;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = true;
+    dropped = static_cast<int>(m_actions.size());
     m_actions.clear();
   }
   m_wake.notify_all();
+  return dropped;
 }
 
 int CommandQueue::SendIncident(int action, int fromNode, int toNode, float start, float end, float severity)
@@ -118,4 +121,16 @@ void CommandQueue::Loop()
     lock.lock();
     m_busy = false;
   }
+}
+
+std::string UnsentCommandsLine(int unsent)
+{
+  if (unsent <= 0)
+    return "";
+  if (unsent == 1)
+    return "1 command of the operator dialogs was not sent to VORLANTIS-Q: the console closed before its "
+           "turn.";
+  return std::to_string(unsent) +
+         " commands of the operator dialogs were not sent to VORLANTIS-Q: the console closed before their "
+         "turn.";
 }

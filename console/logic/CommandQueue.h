@@ -11,6 +11,7 @@
 //   ConsoleBringUpOutput boxes;              // message boxes, queued to the window thread
 //   CommandQueue commands(controller, boxes);
 //   BindInputDialogs(frame, commands);       // the dialogs' actions go through the queue
+//   int unsent = commands.Close();           // the console closes: UnsentCommandsLine(unsent)
 //
 // The dialogs' global arrays keep each change whatever the sends return, so
 // an action carries copies of the objects it sends.
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "CommandSender.h"
@@ -46,8 +48,8 @@ public:
   void RunAction(Sends sends, IMessageSink& sink) override;
 
   // Drops the actions not begun and takes no more; the one under way ends
-  // on its own.
-  void Close();
+  // on its own. Returns how many actions were dropped (0 when closed before).
+  int Close();
 
   // Actions queued or under way.
   int Pending() const;
@@ -64,3 +66,7 @@ private:
   bool m_stop = false;
   std::thread m_thread;  // started by the first action
 };
+
+// The line that tells the operator how many queued actions were dropped
+// when the console closed; "" for none.
+std::string UnsentCommandsLine(int unsent);

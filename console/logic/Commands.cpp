@@ -231,10 +231,10 @@ CommandUi CommandRule(int id, const AppState& a, const ActiveViewState& v)
   case kCmdCheckSystemSettings: return Enabled(!a.bringUpBusy && a.projectLoaded && s == kStateNothing);
   case kCmdActivateNamingService: return Enabled(!a.bringUpBusy && ready && s == kStateSettingsChecked);
   case kCmdActivateClientModules:
-    return Enabled(!a.bringUpBusy && ready && a.distributed && s == kStateNamingService);
+    return Enabled(!a.bringUpBusy && ready && a.machineSum != 0 && s == kStateNamingService);
   case kCmdActivateServerModules:
     return Enabled(!a.bringUpBusy && ready &&
-                   (a.distributed ? s == kStateClientModules : s == kStateNamingService));
+                   (a.machineSum != 0 ? s == kStateClientModules : s == kStateNamingService));
   case kCmdSetupCorbaAndStart: return Enabled(!a.bringUpBusy && ready && s == kStateServerModules);
   case kCmdCloseComponents:
     return Enabled(!a.bringUpBusy && ready && s >= kStateNamingService && s <= kStateStarted);

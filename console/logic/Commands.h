@@ -140,9 +140,11 @@ struct AppState
   bool projectLoaded = false;       // m_bProjectLoaded
   bool dataLoaded = false;          // g_bDataLoaded
   int systemState = kStateNothing;  // BringUpState
-  // Some program of distribution.ini runs on a client machine (a value of 1
-  // to 8): the client-machine reminder comes before the server step.
-  bool distributed = false;
+  // m_nMachineSum, the sum of distribution.ini's nine machine numbers: when
+  // it is not 0 the client-machine reminder comes before the server step.
+  // The rule is on the sum: -1 and 1 beside zeros sum to 0 and go straight
+  // to the server step; a missing file (-9) goes through the reminder.
+  int machineSum = 0;
   // A bring-up step runs: every bring-up command waits for it.
   bool bringUpBusy = false;
   int toolMode = kToolZoomBox;       // g_nToolMode

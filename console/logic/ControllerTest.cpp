@@ -3,7 +3,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "PathText.h"
+#include "FileText.h"
 
 namespace {
 

@@ -123,17 +123,24 @@ std::optional<std::string> CheckCycles(const std::array<int, kCycleEntries>& c)
   return std::nullopt;
 }
 
-std::optional<std::string> CommitCycles(CProject& project, const CyclesSelection& s)
+std::optional<CyclesRefusal> CommitCycles(CProject& project, const CyclesSelection& s)
 {
   const std::array<int, kCycleEntries> cycle = CyclesInSeconds(s);
   if (std::optional<std::string> failed = CheckCycles(cycle))
-    return failed;
+    return CyclesRefusal{*failed, MessageKind::kWarning};
   std::copy(cycle.begin(), cycle.end(), project.m_Cycle);
-  project.WriteScheduler();
   project.m_nRunOD = s.runOD ? 1 : 0;
   project.m_nRunNearvet = s.runNearvet ? 1 : 0;
   project.m_nRunFarvet = s.runFarvet ? 1 : 0;
   project.m_nRunForesim1 = s.runForesim1 ? 1 : 0;
-  project.WriteModules();
+  // Both files are tried: each one that cannot be written is named.
+  std::string failures;
+  for (bool (CProject::*write)(std::string*) : {&CProject::WriteScheduler, &CProject::WriteModules}) {
+    std::string failure;
+    if (!(project.*write)(&failure))
+      failures += (failures.empty() ? "" : "\n") + failure;
+  }
+  if (!failures.empty())
+    return CyclesRefusal{failures, MessageKind::kError};
   return std::nullopt;
 }

@@ -4,8 +4,8 @@
 //
 //   CyclesSelection s = InitialCyclesSelection();   // opening and Reset
 //   s.entry[kFieldNowsimCycle] = 1;                 // the operator picks "1"
-//   if (auto msg = CommitCycles(g_Project, s))      // OK
-//     ShowMessage(*msg);                            // dialog stays open
+//   if (auto refusal = CommitCycles(g_Project, s))  // OK
+//     Show(refusal->message, refusal->kind);        // dialog stays open
 #pragma once
 
 #include <array>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CycleSettings.h"
+#include "OperatorPrompts.h"  // MessageKind
 
 class CProject;
 
@@ -81,7 +82,19 @@ std::array<int, kCycleEntries> CyclesInSeconds(const CyclesSelection& s);
 // first that fails, or nullopt.
 std::optional<std::string> CheckCycles(const std::array<int, kCycleEntries>& cycle);
 
+// Why OK leaves the dialog open: the message and the kind of its box.
+struct CyclesRefusal
+{
+  std::string message;
+  MessageKind kind;
+  friend bool operator==(const CyclesRefusal&, const CyclesRefusal&) = default;
+};
+
 // OK: the settings and checks above; when all pass, the settings and the
 // four run flags go into the project and scheduler.dat and modules.dat are
-// written. A failed check returns its message and changes nothing.
-std::optional<std::string> CommitCycles(CProject& project, const CyclesSelection& s);
+// written. A failed check returns its message (a warning) and changes
+// nothing. A file that cannot be written is left as it was, and the
+// "Cannot write <full path>: <reason>" line of each such file comes back
+// as an error; the project keeps the new values, and the dialog keeps them
+// shown for another OK.
+std::optional<CyclesRefusal> CommitCycles(CProject& project, const CyclesSelection& s);

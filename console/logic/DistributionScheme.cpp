@@ -1,9 +1,11 @@
 #include "DistributionScheme.h"
 
 #include <climits>
+#include <utility>
+#include <vector>
 
+#include "FileText.h"
 #include "IniFile.h"
-#include "PathText.h"
 
 const std::array<DistributionRowInfo, kDistributionRows>& DistributionRowTable()
 {
@@ -68,8 +70,8 @@ DistributionChoice ReadDistribution(const std::string& path)
     const int selection =
         MachineSelection(IniReadInt(kDistributionSection, DistributionRowTable()[row].key, -1, path));
     c.machine[row] = selection;
-    // Any client machine makes the scheme distributed (a sum of zero may
-    // still hide one, next to an unset row).
+    // Any client machine opens the dialog in distributed mode (a sum of
+    // zero may still hide one, next to an unset row).
     if (selection > 0)
       c.distributed = true;
   }
@@ -93,19 +95,18 @@ DistributionChoice DistributedPreset()
   return c;
 }
 
-bool WriteDistribution(const std::string& path, const DistributionChoice& choice)
+bool WriteDistribution(const std::string& path, const DistributionChoice& choice, std::string* reason)
 {
-  for (DistributionRow row : DistributionWriteOrder()) {
-    const int value = MachineSelection(choice.machine[row]);
-    if (!IniWriteString(kDistributionSection, DistributionRowTable()[row].key, std::to_string(value), path))
-      return false;
-  }
-  return true;
+  std::vector<std::pair<std::string, std::string>> values;
+  for (DistributionRow row : DistributionWriteOrder())
+    values.emplace_back(DistributionRowTable()[row].key,
+                        std::to_string(MachineSelection(choice.machine[row])));
+  return IniWriteStrings(kDistributionSection, values, path, reason);
 }
 
-std::string DistributionWriteMessage(const std::string& path)
+std::string DistributionWriteMessage(const std::string& path, const std::string& reason)
 {
-  return "Cannot write " + FullPathText(path);
+  return CannotWriteMessage(path, reason);
 }
 
 int ReadMachineSum(const std::string& path)

@@ -74,13 +74,16 @@ DistributionChoice SingleMachinePreset();
 // "Distributed Mode": the preset value of each row.
 DistributionChoice DistributedPreset();
 
-// Writes every row's selection as "%d" (-1 when none) in the write order.
-// False at the first key that cannot be written.
-bool WriteDistribution(const std::string& path, const DistributionChoice& choice);
-// The message shown when the file cannot be written.
-std::string DistributionWriteMessage(const std::string& path);
+// Writes every row's selection as "%d" (-1 when none) in the write order,
+// in one replacement of the file: false, the file left as it was and
+// *reason (when given) saying why, when it cannot be written.
+bool WriteDistribution(const std::string& path, const DistributionChoice& choice,
+                       std::string* reason = nullptr);
+// The message shown when the file cannot be written: "Cannot write <full
+// path>", then the reason when one is known.
+std::string DistributionWriteMessage(const std::string& path, const std::string& reason = "");
 
 // Sum of the nine machine numbers (each -1 when absent), as the main frame
-// keeps it: 0 means every program runs on the server machine; a missing
-// file gives -9.
+// keeps it: when it is not 0 the client-machine step comes before the
+// server step. A missing file gives -9; -1 and 1 beside zeros give 0.
 int ReadMachineSum(const std::string& path);

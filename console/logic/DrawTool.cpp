@@ -309,7 +309,10 @@ void CSelectTool::Select(IToolView& view, ScreenPoint point, bool press)
     if (link->m_nSelectMark != 2)
       SelectLink(link);
   } else if (camera) {
-    if (!IsSelectedCamera(camera))
+    // Only a hidden camera is selected; every camera stays shown, so a
+    // click keeps the nodes and links selected before (the link chart and
+    // the link export go on naming their link).
+    if (camera->m_nShown != 1)
       SelectCCTV(camera);
     Call(g_ToolHooks.openCamera, camera->m_szAddress);
   } else {

@@ -70,7 +70,6 @@ public:
   // The mouse belongs to this view until released.
   virtual void SetCapture() = 0;
   virtual void ReleaseCapture() = 0;
-  virtual bool HasCapture() const = 0;
   // The picture is drawn again (the network moved or its marks changed).
   virtual void Invalidate() = 0;
   // The band over the picture (Kind::None removes it); the picture itself

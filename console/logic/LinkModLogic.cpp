@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 
 #include "CDrawLine.h"
 #include "DialogLists.h"
+#include "FileText.h"
 #include "GlobalArrays.h"
-#include "NumericLocale.h"
 #include "TextHelpers.h"
 
 const char kLinkModInUseMessage[] = " Please ensure that the selected link is not within current time range";
+const char kNewNetworkInUseMessage[] = " The file is in use";
 
 namespace {
 
@@ -131,33 +131,39 @@ bool DeleteLinkMod(int position, int currentMinute, IMessageSink& sink)
   const CDrawLine* r = g_LinkModArray.GetAt(position);
   if (!r)
     return false;
-  if (r->m_dModStart <= currentMinute && currentMinute <= r->m_dModEnd) {
+  // A record in force now is deleted too, after the warning.
+  if (r->m_dModStart <= currentMinute && currentMinute <= r->m_dModEnd)
     sink.ShowMessage(kLinkModInUseMessage);
-    return false;
-  }
   g_LinkModArray.RemoveAt(position);
   return true;
 }
 
-bool WriteNewNetworkFile(const std::filesystem::path& path)
+std::string NewNetworkFileText()
 {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f)
-    return false;
-  CNumericLocaleScope c_locale;
-  std::fprintf(f, "%d\n", g_LinkModArray.GetSize());
-  for (const auto& r : g_LinkModArray)
-    std::fprintf(f, "%7d   %7d  %7.1f  %7.1f   %7.0f  %3d %3.0f %7.0f %7.0f\n", r->m_nFromNode, r->m_nToNode,
-                 r->m_dModStart, r->m_dModEnd, r->m_dLength, r->m_nLanes, static_cast<double>(r->m_fValue3),
-                 static_cast<double>(r->m_fValue5), r->m_dSatRate);
-  const bool ok = !std::ferror(f);
-  return std::fclose(f) == 0 && ok;
+  std::string out = StringPrintf("%d\n", g_LinkModArray.GetSize());
+  for (const auto& r : g_LinkModArray) {
+    const std::string line =
+        StringPrintf("%7d   %7d  %7.1f  %7.1f   %7.0f  %3d %3.0f %7.0f %7.0f\n", r->m_nFromNode, r->m_nToNode,
+                     r->m_dModStart, r->m_dModEnd, r->m_dLength, r->m_nLanes,
+                     static_cast<double>(r->m_fValue3), static_cast<double>(r->m_fValue5), r->m_dSatRate);
+    // The estimation module reads each record as two identical lines.
+    out += line;
+    out += line;
+  }
+  return out;
+}
+
+bool WriteNewNetworkFile(const std::filesystem::path& path, std::string* reason)
+{
+  return ReplaceFileText(path.string(), NewNetworkFileText(), reason);
 }
 
 bool WriteNewNetworkFileIn(const std::filesystem::path& runDir, IMessageSink& sink)
 {
-  if (WriteNewNetworkFile(runDir / "estimate" / "new_network.dat"))
+  const std::filesystem::path path = runDir / "estimate" / "new_network.dat";
+  std::string reason;
+  if (WriteNewNetworkFile(path, &reason))
     return true;
-  sink.ShowMessage(" The file is in use");
+  sink.ShowMessage(std::string(kNewNetworkInUseMessage) + "\n" + CannotWriteMessage(path.string(), reason));
   return false;
 }

@@ -88,17 +88,22 @@ int LinkModLinkRow(int position);
 
 // The dialog's actions on g_LinkModArray; false when nothing changed. A
 // Change whose values fail the checks leaves the old record as it was. A
-// record whose window holds the current minute (bounds included) is not
-// deleted: the warning is shown instead.
+// record whose window holds the current minute (bounds included) is
+// deleted after the warning kLinkModInUseMessage.
 bool AddLinkMod(const LinkModControls& c, IMessageSink& sink);
 bool ChangeLinkMod(int position, const LinkModControls& c, IMessageSink& sink);
 bool DeleteLinkMod(int position, int currentMinute, IMessageSink& sink);
 extern const char kLinkModInUseMessage[];
 
-// new_network.dat: the count, then one line per record (from-node, to-node,
-// start, end, length, lanes, traffic flow model, saturation flow, service
-// flow). Replaces the file; false when it cannot be written.
-bool WriteNewNetworkFile(const std::filesystem::path& path);
-// The OK step: estimate/new_network.dat of the run directory; " The file is
-// in use" shown when it cannot be written.
+// new_network.dat: the count, then each record as two identical lines
+// (from-node, to-node, start, end, length, lanes, traffic flow model,
+// saturation flow, service flow), the layout the estimation module reads.
+std::string NewNetworkFileText();
+// Replaces the file whole (ReplaceFileText): false, the old file left as it
+// was and *reason (when given) saying why, when it cannot be written.
+bool WriteNewNetworkFile(const std::filesystem::path& path, std::string* reason = nullptr);
+// The OK step: estimate/new_network.dat of the run directory. When it
+// cannot be written, kNewNetworkInUseMessage is shown with a second line
+// "Cannot write <full path>: <reason>".
 bool WriteNewNetworkFileIn(const std::filesystem::path& runDir, IMessageSink& sink);
+extern const char kNewNetworkInUseMessage[];

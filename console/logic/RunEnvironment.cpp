@@ -9,7 +9,6 @@
 #include "DistributionScheme.h"
 #include "FileText.h"
 #include "IniFile.h"
-#include "PathText.h"
 #include "SystemSettings.h"
 
 namespace {
@@ -79,8 +78,9 @@ EnvironmentSetup SetupEnvironment(const EnvironmentState& s)
   const std::string host = haveIP ? wantedHost : s.envNameServiceHost.value_or("");
   std::vector<std::string> done;
   if (setPath || setRunDir || setHost) {
-    if (!ReplaceFileText(s.envFilePath, FormatEnvironmentFile(s.runDir, host))) {
-      result.messages.push_back("Cannot write " + FullPathText(s.envFilePath));
+    std::string reason;
+    if (!ReplaceFileText(s.envFilePath, FormatEnvironmentFile(s.runDir, host), &reason)) {
+      result.messages.push_back(CannotWriteMessage(s.envFilePath, reason));
       return result;
     }
     result.fileWritten = true;

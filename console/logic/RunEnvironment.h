@@ -19,8 +19,8 @@
 // and the link NAMEDIR to the naming service. Each batch file is run by
 // /bin/sh, changes to its program's folder (RunProgram::folder: a module's
 // own folder, or the run directory) and execs its program with the
-// naming service at QELM_NAME_SERVICE_HOST, or at nameServiceHost
-// (host:port) when that is unset. The programs are looked for in
+// naming service at nameServiceHost (host:port), written into the files.
+// The programs are looked for in
 // programDir and in the build tree under it (the run directory when empty).
 // False with the reason in *error when nameServiceHost is not host:port or
 // a folder or file cannot be made; programs not found are named in *warnings.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "DialogLists.h"
+#include "FileText.h"
 #include "GlobalArrays.h"
 #include "ScenarioObjects.h"
 
@@ -13,6 +14,7 @@ namespace fs = std::filesystem;
 
 const char kNoInstanceMessage[] = " Please specify the FORESIM name ! ";
 const char kTooFewColumnsMessage[] = "The table Scen_Man has fewer than nine columns.";
+const char kCopyFailedMessage[] = "Copy failed.";
 
 bool IsPlainFileName(const std::string& name)
 {
@@ -67,12 +69,12 @@ bool CarryOutScenarioPlan(const ScenarioPlan& plan, const fs::path& runDir, IMes
   }
   std::string failures;
   for (const FileCopy& c : plan.copies) {
-    fs::copy_file(runDir / c.from, runDir / c.to, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    std::string reason;
+    if (!ReplaceFileCopy((runDir / c.from).string(), (runDir / c.to).string(), &reason)) {
       if (!failures.empty())
         failures += "\n";
       failures += StringPrintf("Cannot copy %s to %s: %s", c.from.generic_string().c_str(),
-                               c.to.generic_string().c_str(), ec.message().c_str());
+                               c.to.generic_string().c_str(), reason.c_str());
     }
   }
   if (failures.empty())
@@ -126,10 +128,10 @@ StrategyResult SelectStrategy(const std::vector<std::string>& selected, int inst
                                        from.generic_string().c_str()));
       return StrategyResult::kStopped;
     }
-    std::error_code ec;
-    fs::copy_file(runDir / from, runDir / to, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      prompts.ShowMessage("Copy failed.");
+    std::string reason;
+    if (!ReplaceFileCopy((runDir / from).string(), (runDir / to).string(), &reason)) {
+      prompts.ShowMessage(std::string(kCopyFailedMessage) + "\n" +
+                          CannotWriteMessage((runDir / to).string(), reason));
       continue;
     }
     prompts.ShowInfo(StringPrintf("Copy %s to %s successfully", from.generic_string().c_str(),

@@ -50,6 +50,7 @@ enum class ScenarioPlanStatus {
 
 extern const char kNoInstanceMessage[];
 extern const char kTooFewColumnsMessage[];
+extern const char kCopyFailedMessage[];
 
 // True for a name that stays inside its folder: not empty, not "." or
 // "..", no "/" or "\".
@@ -63,8 +64,9 @@ ScenarioPlanStatus PlanScenario(const std::vector<std::string>& cells, ScenarioP
                                 std::string& message);
 
 // Creates the folder (an existing one is fine) and makes every copy,
-// overwriting; each failure is shown (one message for all). True when all
-// succeeded.
+// replacing the copy whole (a copy that fails leaves the file it would
+// replace as it was); each failure is shown (one message for all). True
+// when all succeeded.
 bool CarryOutScenarioPlan(const ScenarioPlan& plan, const std::filesystem::path& runDir, IMessageSink& sink);
 
 // ---- strategy selection ------------------------------------------------------
@@ -86,6 +88,8 @@ enum class StrategyResult {
 // empty, so the dialog always asks), then copies each selected name from predict1/ to
 // estimate/new_<name>, in the given order, showing the outcome of each. A
 // copied vms.dat also replaces the estimation VMS list with copies of the
-// second prediction instance's list.
+// second prediction instance's list. Each copy replaces its file whole; one
+// that fails leaves it as it was and shows kCopyFailedMessage with a second
+// line "Cannot write <full path>: <reason>".
 StrategyResult SelectStrategy(const std::vector<std::string>& selected, int instanceItem,
                               const std::filesystem::path& runDir, IOperatorPrompts& prompts);

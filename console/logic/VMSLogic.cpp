@@ -300,10 +300,13 @@ bool VMSEditor::WriteChangedLists()
   for (int i = 0; i < 2; ++i) {
     if (!m_changed[i])
       continue;
-    if (g_Project.WriteVMSTo(VMSListOfKind(i + 1), dirs[i])) {
+    std::string failure;
+    if (g_Project.WriteVMSTo(VMSListOfKind(i + 1), dirs[i], &failure)) {
       m_changed[i] = false;
     } else {
-      m_sink.ShowMessage(StringPrintf("The file %s/vms.dat cannot be written.", dirs[i]));
+      // An original that could not be kept was told already.
+      if (!failure.empty())
+        m_sink.ShowMessage(failure);
       ok = false;
     }
   }

@@ -116,8 +116,6 @@ public:
   VMSEditor(ICommandSender& sender, IMessageSink& sink) : m_sender(sender), m_sink(sink) {}
 
   // ---- target and shown list ---------------------------------------------
-  bool IsForesim() const { return m_foresim; }
-  int Instance() const { return m_instance; }
   // 0 estimation, 1 prediction instance 0, 2 instance 1.
   int ShownKind() const { return m_foresim ? m_instance + 1 : 0; }
   CTypedObArray<CVMS>& ShownList() const { return VMSListOfKind(ShownKind()); }

@@ -1,12 +1,10 @@
 #include "ViewExports.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "CDrawLine.h"
 #include "CProject.h"
+#include "FileText.h"
 #include "NumericLocale.h"
 #include "StringPrintf.h"
 
@@ -47,17 +45,9 @@ std::string ODDemandText(const CProject& project, const ClockRecord& prediction)
 
 bool WriteExportFile(const std::string& path, const std::string& text, std::string& error)
 {
-  errno = 0;
-  int err = 0;
-  if (std::FILE* f = std::fopen(path.c_str(), "w")) {
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size())
-      err = errno ? errno : EIO;
-    if (std::fclose(f) != 0 && err == 0)
-      err = errno ? errno : EIO;
-  } else {
-    err = errno ? errno : ENOENT;
-  }
-  if (err != 0)
-    error = "The file " + path + " cannot be written (" + std::strerror(err) + ").";
-  return err == 0;
+  std::string reason;
+  if (ReplaceFileText(path, text, &reason))
+    return true;
+  error = CannotWriteMessage(path, reason);
+  return false;
 }

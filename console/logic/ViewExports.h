@@ -29,6 +29,7 @@ std::string LinkPerformanceText(const CDrawLine& link, int chartWindowEnd, const
 // OD table's last slot.
 std::string ODDemandText(const CProject& project, const ClockRecord& prediction);
 
-// Writes text to path, replacing the file. False with the operator's
-// message in error when it cannot be written.
+// Writes text to path, replacing the file whole. False, an older file left
+// as it was, with the operator's message ("Cannot write <full path>:
+// <reason>") in error when it cannot be written.
 bool WriteExportFile(const std::string& path, const std::string& text, std::string& error);

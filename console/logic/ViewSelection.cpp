@@ -85,8 +85,3 @@ CDrawLine* SelectedLink()
 {
   return g_SelectedLinks.empty() ? nullptr : g_SelectedLinks.back();
 }
-
-bool IsSelectedCamera(const CDrawCCTV* camera)
-{
-  return std::find(g_SelectedCCTVs.begin(), g_SelectedCCTVs.end(), camera) != g_SelectedCCTVs.end();
-}

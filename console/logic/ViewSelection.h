@@ -35,5 +35,3 @@ bool DeselectLink(CDrawLine* link);
 
 // The link the selection names now: the last of g_SelectedLinks, or null.
 CDrawLine* SelectedLink();
-// True when the camera is the selected one.
-bool IsSelectedCamera(const CDrawCCTV* camera);

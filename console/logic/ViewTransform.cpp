@@ -179,3 +179,8 @@ void ScrollByLine(ViewTransform& t, ScrollLine line, int& hPos, int& vPos)
   along += sign * TruncStep(kStep * c / alongScale + 2.0);
   across += sign * TruncStep(kStep * n / acrossScale);
 }
+
+ScrollThumbs ScrollThumbPositions(int vPos)
+{
+  return {0, std::clamp(vPos, 0, kScrollRangeMax)};
+}

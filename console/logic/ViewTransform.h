@@ -116,3 +116,19 @@ enum class ScrollLine { Left, Right, Up, Down };
 // counter. At angle 0 and scale 1 a line right moves the network 42 units
 // to the left. A scale of 0 leaves the offsets as they are.
 void ScrollByLine(ViewTransform& t, ScrollLine line, int& hPos, int& vPos);
+
+// Both scroll bars run from 0 to 10.
+constexpr int kScrollRangeMax = 10;
+
+// Where the scroll bars' thumbs stand, whatever request came: the
+// horizontal thumb stays at 0, where the view's first update put it; the
+// vertical thumb sits at the vertical line counter, held within the range
+// (the counter itself is not held: after three lines up from the start the
+// thumb leaves the top only at the fourth line down).
+struct ScrollThumbs
+{
+  int horizontal = 0;
+  int vertical = 0;
+  friend bool operator==(const ScrollThumbs&, const ScrollThumbs&) = default;
+};
+ScrollThumbs ScrollThumbPositions(int vPos);

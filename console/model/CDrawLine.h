@@ -2,6 +2,7 @@
 // series, its distance and hit test, and its drawing.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -28,8 +29,10 @@ public:
   static void* operator new(std::size_t bytes);
   static void operator delete(void* p, std::size_t bytes) noexcept;
 
-  std::string m_szName;      // from LinkName.dat, at most 39 characters
-  bool m_bObserved = false;  // detector link of the observation table
+  std::string m_szName;  // from LinkName.dat, at most 39 characters
+  // Detector link of the observation table: set by the observation thread
+  // while the window thread draws.
+  std::atomic<bool> m_bObserved{false};
   int m_nFromNode = 0;
   int m_nToNode = 0;
   int m_nLanes = 0;
@@ -68,7 +71,17 @@ public:
   // Length of the polyline in world units.
   double ShapeLength() const;
 
-  double Series(int measure, int source, int minute) const { return m_dSeries.Get(measure, source, minute); }
+  // The value the link shows at [measure][source][minute]: that of a
+  // prediction's stage shown while its rows are written
+  // (ShowSeriesStage), else that of its rows.
+  double Series(int measure, int source, int minute) const
+  {
+    double shown = 0.0;
+    if ((source == kSourcePredict0 || source == kSourcePredict1) &&
+        ShownStageValue(measure, source, minute, m_nIndex, shown))
+      return shown;
+    return m_dSeries.Get(measure, source, minute);
+  }
   bool SetSeries(int measure, int source, int minute, double value)
   {
     return m_dSeries.Set(measure, source, minute, value);

@@ -771,10 +771,15 @@ bool CProject::ReadProjectFiles()
 bool CProject::LoadProjectAndWriteBack()
 {
   const bool ok = ReadProjectFiles();
-  if (ok) {
-    WriteIncidents();
-    WriteVMS();
-  }
+  std::vector<std::string> failures;
+  if (ok)
+    for (bool (CProject::*write)(std::string*) : {&CProject::WriteIncidents, &CProject::WriteVMS}) {
+      std::string failure;
+      if (!(this->*write)(&failure) && !failure.empty())
+        failures.push_back(std::move(failure));
+    }
   TellUnreadScenarioFiles();
+  for (const std::string& failure : failures)
+    ShowMessage(failure);
   return ok;
 }

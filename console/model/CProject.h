@@ -158,9 +158,10 @@ public:
   // the three VMS lists. True when every step ran.
   bool LoadNetworkData();
   // The Load Data command's work: the load, then, only when it succeeded,
-  // estimate/incident.dat and estimate/vms.dat written back. A scenario
-  // file that could not be read whole is told once, after the write-back,
-  // so the message can say where its original was kept.
+  // estimate/incident.dat and estimate/vms.dat written back; a file that
+  // cannot be written is left as it was and told. A scenario file that
+  // could not be read whole is told once, after the write-back, so the
+  // message can say where its original was kept.
   bool LoadProjectAndWriteBack();
 
   // Node index of a node number, or -1. Shows nothing and never ends the
@@ -211,17 +212,23 @@ public:
   // vms.dat of a directory of the run directory ("estimate", "predict" or
   // "predict1") appended to a list.
   void ReadVMSInto(CTypedObArray<CVMS>& target, const std::string& dir);
-  // A list written to vms.dat of a directory of the run directory; false
-  // when the file cannot be written (or its unread original not kept).
-  bool WriteVMSTo(const CTypedObArray<CVMS>& list, const std::string& dir);
+  // The writers replace their file whole: a file that cannot be written is
+  // left as it was, and they return false with the operator's message
+  // ("Cannot write <full path>: <reason>") in *failure (when given). A
+  // scenario file whose unread original cannot be kept is not written
+  // either; that is told at once and *failure stays empty.
+  // A list written to vms.dat of a directory of the run directory.
+  bool WriteVMSTo(const CTypedObArray<CVMS>& list, const std::string& dir, std::string* failure = nullptr);
   void ReadIncidents();
   // g_VMSArray to vms.dat of the data directory.
-  void WriteVMS();
-  void WriteIncidents();
+  bool WriteVMS(std::string* failure = nullptr);
+  bool WriteIncidents(std::string* failure = nullptr);
   void ReadScheduler();
-  void WriteScheduler();
-  void WriteModules();
-  void WriteOutputOption();
+  // scheduler.dat and modules.dat of the working directory, from m_Cycle and
+  // the four run flags.
+  bool WriteScheduler(std::string* failure = nullptr);
+  bool WriteModules(std::string* failure = nullptr);
+  bool WriteOutputOption(std::string* failure = nullptr);
   void StartRealTimeReader();
   // Stops the observation thread (if running) before the links go away.
   void StopRealTimeReader();

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "CProject.h"
@@ -100,10 +99,9 @@ bool CProject::KeepBeforeWriting(const std::string& path)
   if (u == m_unreadScenarioFiles.end() || !u->keptAs.empty())
     return true;
   const std::string bad = FreeBadName(path);
-  std::error_code ec;
-  std::filesystem::copy_file(path, bad, ec);
-  if (ec) {
-    u->keepFailure = bad + " (" + ec.message() + ")";
+  std::string reason;
+  if (!ReplaceFileCopy(path, bad, &reason)) {
+    u->keepFailure = bad + " (" + reason + ")";
     if (u->told)
       ShowMessage(
           StringPrintf("%s could not be read whole at the load, and it could not be kept as %s: it is "
@@ -176,22 +174,46 @@ void CProject::ReadIncidentList()
   NoteUnreadScenarioFile(path, res, "incidents");
 }
 
-void CProject::WriteVMS()
+namespace {
+
+// Writes one file with write(path, &reason); on failure the operator's
+// message goes into *failure (when given).
+template <class Write>
+bool WriteTold(const std::string& path, std::string* failure, Write write)
 {
-  WriteVMSTo(g_VMSArray, m_szDataDir);
+  std::string reason;
+  if (write(path, &reason))
+    return true;
+  if (failure)
+    *failure = CannotWriteMessage(path, reason);
+  return false;
 }
 
-bool CProject::WriteVMSTo(const CTypedObArray<CVMS>& list, const std::string& dir)
+}  // namespace
+
+bool CProject::WriteVMS(std::string* failure)
+{
+  return WriteVMSTo(g_VMSArray, m_szDataDir, failure);
+}
+
+bool CProject::WriteVMSTo(const CTypedObArray<CVMS>& list, const std::string& dir, std::string* failure)
 {
   const std::string path = dir + "/vms.dat";
-  return KeepBeforeWriting(path) && WriteVMSFile(path, Pointers(list));
+  if (!KeepBeforeWriting(path))
+    return false;
+  return WriteTold(path, failure, [&](const std::string& p, std::string* reason) {
+    return WriteVMSFile(p, Pointers(list), reason);
+  });
 }
 
-void CProject::WriteIncidents()
+bool CProject::WriteIncidents(std::string* failure)
 {
   const std::string path = DataPath("incident.dat");
-  if (KeepBeforeWriting(path))
-    WriteIncidentFile(path, Pointers(g_IncidentArray));
+  if (!KeepBeforeWriting(path))
+    return false;
+  return WriteTold(path, failure, [](const std::string& p, std::string* reason) {
+    return WriteIncidentFile(p, Pointers(g_IncidentArray), reason);
+  });
 }
 
 void CProject::ReadScheduler()
@@ -201,17 +223,23 @@ void CProject::ReadScheduler()
     ShowMessage(SchedulerOpenMessage(path));
 }
 
-void CProject::WriteScheduler()
+bool CProject::WriteScheduler(std::string* failure)
 {
-  WriteSchedulerFile("scheduler.dat", m_Cycle);
+  return WriteTold("scheduler.dat", failure, [this](const std::string& p, std::string* reason) {
+    return WriteSchedulerFile(p, m_Cycle, reason);
+  });
 }
 
-void CProject::WriteModules()
+bool CProject::WriteModules(std::string* failure)
 {
-  WriteModulesFile("modules.dat", m_nRunForesim1, m_nRunNearvet, m_nRunFarvet, m_nRunOD);
+  return WriteTold("modules.dat", failure, [this](const std::string& p, std::string* reason) {
+    return WriteModulesFile(p, m_nRunForesim1, m_nRunNearvet, m_nRunFarvet, m_nRunOD, reason);
+  });
 }
 
-void CProject::WriteOutputOption()
+bool CProject::WriteOutputOption(std::string* failure)
 {
-  WriteOutputOptionFile(DataPath("output_option.dat"), m_OutputOption[0], m_OutputOption[1]);
+  return WriteTold(DataPath("output_option.dat"), failure, [this](const std::string& p, std::string* reason) {
+    return WriteOutputOptionFile(p, m_OutputOption[0], m_OutputOption[1], reason);
+  });
 }

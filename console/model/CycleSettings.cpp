@@ -3,7 +3,6 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <filesystem>
 
 #include "FileHandle.h"
 #include "FileText.h"
@@ -41,24 +40,26 @@ bool ScanInt(std::FILE* in, int* out)
 
 }  // namespace
 
-bool WriteSchedulerFile(const std::string& path, std::span<const int, kCycleEntries> cycle)
+bool WriteSchedulerFile(const std::string& path, std::span<const int, kCycleEntries> cycle,
+                        std::string* reason)
 {
-  return WriteFileText(path, SchedulerFileText(cycle));
+  return ReplaceFileText(path, SchedulerFileText(cycle), reason);
 }
 
-bool WriteModulesFile(const std::string& path, int runForesim1, int runNearvet, int runFarvet, int runOD)
+bool WriteModulesFile(const std::string& path, int runForesim1, int runNearvet, int runFarvet, int runOD,
+                      std::string* reason)
 {
-  return WriteFileText(path, ModulesFileText(runForesim1, runNearvet, runFarvet, runOD));
+  return ReplaceFileText(path, ModulesFileText(runForesim1, runNearvet, runFarvet, runOD), reason);
 }
 
 bool WriteOutputOptionFile(const std::string& path, const int first[kCycleEntries],
-                           const int second[kCycleEntries])
+                           const int second[kCycleEntries], std::string* reason)
 {
   std::string text;
   for (int i = 0; i < kCycleEntries; ++i)
     StringAppendF(text, "%d %d \n", first[i], second[i]);
   text += "1\n";
-  return WriteFileText(path, text);
+  return ReplaceFileText(path, text, reason);
 }
 
 SchedulerReadResult ReadSchedulerFile(const std::string& path, int* ccObsInterval)
@@ -79,14 +80,5 @@ SchedulerReadResult ReadSchedulerFile(const std::string& path, int* ccObsInterva
 
 std::string SchedulerOpenMessage(const std::string& path)
 {
-  // The message names the full path: a relative one is taken from the
-  // working directory.
-  std::filesystem::path p(path);
-  std::error_code ec;
-  if (p.is_relative()) {
-    std::filesystem::path cwd = std::filesystem::current_path(ec);
-    if (!ec)
-      p = cwd / p;
-  }
-  return "Cannot open " + p.string();
+  return "Cannot open " + FullPathText(path);
 }

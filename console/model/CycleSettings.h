@@ -9,17 +9,20 @@
 
 #include "CycleFiles.h"
 
-// Writes scheduler.dat (SchedulerFileText; the file is replaced). False,
-// and nothing written, when the file cannot be created.
-bool WriteSchedulerFile(const std::string& path, std::span<const int, kCycleEntries> cycle);
+// The writers replace their file whole (ReplaceFileText): false, the old
+// file left as it was and *reason (when given) saying why, when it cannot
+// be written.
+// scheduler.dat (SchedulerFileText).
+bool WriteSchedulerFile(const std::string& path, std::span<const int, kCycleEntries> cycle,
+                        std::string* reason = nullptr);
 
-// Writes modules.dat from the four run flags (ModulesFileText; the file is
-// replaced). False when the file cannot be created.
-bool WriteModulesFile(const std::string& path, int runForesim1, int runNearvet, int runFarvet, int runOD);
+// modules.dat from the four run flags (ModulesFileText).
+bool WriteModulesFile(const std::string& path, int runForesim1, int runNearvet, int runFarvet, int runOD,
+                      std::string* reason = nullptr);
 
-// Writes output_option.dat: line i holds entry i of both columns, then "1".
+// output_option.dat: line i holds entry i of both columns, then "1".
 bool WriteOutputOptionFile(const std::string& path, const int first[kCycleEntries],
-                           const int second[kCycleEntries]);
+                           const int second[kCycleEntries], std::string* reason = nullptr);
 
 enum class SchedulerReadResult {
   kRead,       // every group read; the CC observation interval is set

@@ -17,7 +17,8 @@
 
 #include "FieldReaders.h"
 #include "FileHandle.h"
-#include "NumericLocale.h"
+#include "FileText.h"
+#include "StringPrintf.h"
 
 CDetectorDataModule g_DetectorModule;
 
@@ -227,21 +228,17 @@ bool CDetectorDataModule::LoadDetectorReports(const std::string& source, int n)
 
 bool CDetectorDataModule::WriteDetectorData(const std::string& dir) const
 {
-  UniqueFile f = OpenFile(dir + "/DetectorData.dat", "w");
-  if (!f)
-    return false;
-  CNumericLocaleScope c_locale;
-  std::fputs("number\tfrom\tto\tdensity\n", f.get());
+  std::string text = "number\tfrom\tto\tdensity\n";
   size_t periods = m_Detectors.empty() ? 0 : m_Detectors[0].m_Reports.size();
   for (size_t p = 0; p < periods; ++p)
     for (size_t d = 0; d < m_Detectors.size(); ++d) {
       const CDetector& det = m_Detectors[d];
       if (p >= det.m_Reports.size())
         continue;  // a detector with fewer periods than the first has no line
-      std::fprintf(f.get(), "%d\t%d\t%d\t%d\t%.2f\n", static_cast<int>(p + 1), static_cast<int>(d + 1),
-                   det.m_nFromNode, det.m_nToNode, det.m_Reports[p].m_dDensity);
+      StringAppendF(text, "%d\t%d\t%d\t%d\t%.2f\n", static_cast<int>(p + 1), static_cast<int>(d + 1),
+                    det.m_nFromNode, det.m_nToNode, det.m_Reports[p].m_dDensity);
     }
-  return CloseWritten(std::move(f));
+  return ReplaceFileText(dir + "/DetectorData.dat", text);
 }
 
 std::string DetectorModuleDirectory()

@@ -66,7 +66,8 @@ public:
   // document lacks is skipped (false is returned after the others are read).
   bool LoadDetectorReports(const std::string& source, int n);
 
-  // Writes "<dir>/DetectorData.dat"; false when it cannot be created.
+  // Writes "<dir>/DetectorData.dat", replacing it whole; false, and an
+  // older file left as it was, when it cannot be written.
   bool WriteDetectorData(const std::string& dir) const;
 };
 

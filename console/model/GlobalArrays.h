@@ -102,9 +102,11 @@ extern CTypedObArray<CVMS> g_VMSArrayPredict1;  // second prediction instance
 extern CTypedObArray<CIncident> g_IncidentArray;
 extern CTypedObArray<CWorkZone> g_WorkZoneArray;
 extern CTypedObArray<CDrawLine> g_LinkModArray;  // link property modifications
-extern CTypedObArray<CPath> g_AllPaths;          // filled by nothing
+// Filled by nothing; kept as the source that CollectODPairPaths selects an OD pair's paths from.
+extern CTypedObArray<CPath> g_AllPaths;
 // The predicted paths of the two prediction instances are g_PredictedPaths
 // (PredictedPaths.h), reached only under their lock.
+// Filled by nothing; kept because the network views draw its vehicles and the document empties it.
 extern CTypedObArray<CVehicle> g_VehicleArray;
 
 // The current selection (not owning).

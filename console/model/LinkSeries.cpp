@@ -1,5 +1,6 @@
 #include "LinkSeries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -35,6 +36,27 @@ double BaseValue(int measure, std::uint32_t epoch)
 // The queue rows keep the record's fraction; the series' unit is percent.
 constexpr double kQueuePercent = 100.0;
 
+// The stages shown, by prediction source: owned on the window thread,
+// read through the pointers (the owners are never destroyed, so that no
+// record is let go after the program's end has begun).
+struct ShownStages
+{
+  std::shared_ptr<const SeriesStage> owners[2];
+  std::atomic<const SeriesStage*> shown[2] = {};
+};
+
+ShownStages& Stages()
+{
+  static ShownStages* const stages = new ShownStages;
+  return *stages;
+}
+
+// The slot of a prediction source, or -1.
+int StageSlot(int source)
+{
+  return source == kSourcePredict0 ? 0 : source == kSourcePredict1 ? 1 : -1;
+}
+
 template <class V>
 V LoadValue(const V& v)
 {
@@ -61,6 +83,39 @@ void ResetAllLinkSeries()
   for (int m = 0; m < kSeriesMeasures; ++m)
     if (m != kMeasureFlow)
       g_seriesEpoch[m].fetch_add(1, std::memory_order_acq_rel);
+}
+
+void ShowSeriesStage(int source, std::shared_ptr<const SeriesStage> stage)
+{
+  const int slot = StageSlot(source);
+  if (slot < 0)
+    return;
+  ShownStages& stages = Stages();
+  stages.shown[slot].store(stage.get(), std::memory_order_release);
+  stages.owners[slot] = std::move(stage);
+}
+
+bool ShownStageValue(int measure, int source, int minute, int link, double& value)
+{
+  const int slot = StageSlot(source);
+  if (slot < 0 || !LinkSeries::InRange(measure, source, minute))
+    return false;
+  const SeriesStage* stage = Stages().shown[slot].load(std::memory_order_acquire);
+  if (!stage || stage->steps <= 0 || link < 0 || link >= stage->links || !stage->values[measure])
+    return false;
+  const long long step = static_cast<long long>(minute) - stage->firstMinute;
+  if (step < 0 || step > stage->steps)
+    return false;
+  const std::size_t at = static_cast<std::size_t>(std::min<long long>(step, stage->steps - 1)) *
+                             static_cast<std::size_t>(stage->links) +
+                         static_cast<std::size_t>(link);
+  const float v = stage->values[measure][at];
+  if (!std::isfinite(v))
+    return false;
+  // As Get reads a row of floats.
+  const double d = v;
+  value = measure == kMeasureQueue ? d * kQueuePercent : d;
+  return true;
 }
 
 std::size_t LinkSeriesAllocatedBytes()

@@ -22,11 +22,17 @@
 //
 // Writers (message loop, observation thread) may run while the window
 // thread reads: reads take no lock; writes of one link are serialised.
+//
+// A new prediction is written into its rows link by link while the window
+// thread paints. Meanwhile its stage is shown whole from the values as
+// they arrived (ShowSeriesStage, below; CDrawLine::Series reads through
+// it), so that no read sees some links of the new run and some of the old.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 constexpr int kMeasureDensity = 0;
 constexpr int kMeasureSpeed = 1;
@@ -136,6 +142,38 @@ private:
   template <class Value>
   int StoreRun(int firstMeasure, int endMeasure, int source, int firstMinute, int count, Value value);
 };
+
+// The stage of a prediction as its record carries it: step t of link i
+// (its position in the network) at values[measure][t * links + i], floats,
+// the queue as a fraction of the link's length.
+struct SeriesStage
+{
+  int firstMinute = 0;  // minute of step 0
+  // Steps 0 .. steps - 1 at minutes firstMinute onwards, and the last step
+  // again at firstMinute + steps.
+  int steps = 0;
+  int links = 0;  // values of a step
+  const float* values[kSeriesMeasures] = {};
+  std::shared_ptr<const void> keep;  // holds the values
+};
+
+// Shows a prediction's stage in place of the rows of its source
+// (kSourcePredict0 or kSourcePredict1) at the stage's minutes, or the rows
+// again (null):
+//
+//   ShowSeriesStage(kSourcePredict0, stage);    // the views show the new run
+//   ... SetRecordRun of every link, on another thread ...
+//   ShowSeriesStage(kSourcePredict0, nullptr);  // the rows, which now hold it
+//
+// Called on the thread that reads the series (the window thread), where
+// the stage shown before is let go.
+void ShowSeriesStage(int source, std::shared_ptr<const SeriesStage> stage);
+// The value that the stage shown for source gives the link at position
+// `link` at [measure][minute], in the series' units (the queue in
+// percent). False where it gives none: no stage shown, a minute or link
+// outside it, or a value that is not finite (the rows keep what they held
+// there, as SetRecordRun leaves them).
+bool ShownStageValue(int measure, int source, int minute, int link, double& value);
 
 // Density, speed and queue of every source and minute of every link to 0,
 // 75 and 0; flow unchanged.

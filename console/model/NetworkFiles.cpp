@@ -108,33 +108,33 @@ std::string ControlFileText(const ControlFile& control)
 
 bool WriteNetworkFile(const std::string& path, const NetworkFile& net)
 {
-  return WriteFileText(path, NetworkFileText(net));
+  return ReplaceFileText(path, NetworkFileText(net));
 }
 bool WriteSuperZoneFile(const std::string& path, const SuperZoneFile& sz)
 {
-  return WriteFileText(path, SuperZoneFileText(sz));
+  return ReplaceFileText(path, SuperZoneFileText(sz));
 }
 bool WriteXYFile(const std::string& path, const std::vector<XYRecord>& xy)
 {
-  return WriteFileText(path, XYFileText(xy));
+  return ReplaceFileText(path, XYFileText(xy));
 }
 bool WriteLinkXYFile(const std::string& path, const std::vector<LinkShapeRecord>& shapes)
 {
-  return WriteFileText(path, LinkXYFileText(shapes));
+  return ReplaceFileText(path, LinkXYFileText(shapes));
 }
 bool WriteLinkNameFile(const std::string& path, const std::vector<LinkNameRecord>& names)
 {
-  return WriteFileText(path, LinkNameFileText(names));
+  return ReplaceFileText(path, LinkNameFileText(names));
 }
 bool WriteDetectorFile(const std::string& path, const std::vector<LinkRef>& links)
 {
-  return WriteFileText(path, DetectorFileText(links));
+  return ReplaceFileText(path, DetectorFileText(links));
 }
 bool WriteCCTVFile(const std::string& path, const std::vector<CCTVRecord>& cameras)
 {
-  return WriteFileText(path, CCTVFileText(cameras));
+  return ReplaceFileText(path, CCTVFileText(cameras));
 }
 bool WriteControlFile(const std::string& path, const ControlFile& control)
 {
-  return WriteFileText(path, ControlFileText(control));
+  return ReplaceFileText(path, ControlFileText(control));
 }

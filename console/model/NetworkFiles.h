@@ -105,7 +105,8 @@ struct ControlFile
 
 constexpr std::size_t kCCTVFileAddressMax = 59;
 
-// Each writer replaces the file; false when it cannot be written.
+// Each writer replaces the file whole (ReplaceFileText); false, and the old
+// file left as it was, when it cannot be written.
 bool WriteNetworkFile(const std::string& path, const NetworkFile& net);
 bool WriteSuperZoneFile(const std::string& path, const SuperZoneFile& sz);
 bool WriteXYFile(const std::string& path, const std::vector<XYRecord>& xy);

@@ -2,9 +2,11 @@
 // object: network statistics, consistency-checking values, module running
 // flags and start marks, the current minute, the prediction offset, the
 // chart time window and the two view clocks. All global, zero at program
-// start unless stated, never freed or resized. Written on the message-loop
-// thread and read on the window thread; the scalars are atomic, a reader of
-// a record may see it half written until the next repaint.
+// start unless stated, never freed or resized. Written and read on the
+// window thread: the message handler writes them in its steps on that
+// thread (ResultUpdate.h), the clock commands move the clocks and the chart
+// window, so a paint never sees a record half written. The scalars are
+// atomic, so that they may be read from any thread.
 #pragma once
 
 #include <atomic>

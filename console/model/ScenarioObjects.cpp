@@ -5,7 +5,8 @@
 
 #include "FieldReaders.h"
 #include "FileHandle.h"
-#include "NumericLocale.h"
+#include "FileText.h"
+#include "StringPrintf.h"
 
 namespace {
 
@@ -91,6 +92,11 @@ ScenarioReadResult ReadVMSFile(const std::string& path, std::vector<std::unique_
   if (!f)
     return res;
   std::FILE* in = f.get();
+  if (res.declared < 0) {
+    // A count below 0 announces no signs: the file is malformed, not empty.
+    Fault(res, ScenarioReadStatus::kRefused, 0, in);
+    return res;
+  }
   for (int s = 0; s < res.declared; ++s) {
     auto sign = std::make_unique<CVMS>();
     int* ints[] = {&sign->m_nType, &sign->m_nFromNode, &sign->m_nToNode, &sign->m_nParam1, &sign->m_nParam2};
@@ -138,27 +144,27 @@ ScenarioReadResult ReadVMSFile(const std::string& path, std::vector<std::unique_
   return res;
 }
 
-bool WriteVMSFile(const std::string& path, const std::vector<const CVMS*>& signs)
+std::string VMSFileText(const std::vector<const CVMS*>& signs)
 {
-  UniqueFile f = OpenFile(path, "w");
-  if (!f)
-    return false;
-  CNumericLocaleScope c_locale;
-  std::FILE* o = f.get();
-  std::fprintf(o, "%d\n", static_cast<int>(signs.size()));
+  std::string out = StringPrintf("%d\n", static_cast<int>(signs.size()));
   for (const CVMS* v : signs) {
     int param2 = v->m_nParam2;
     if (v->m_nType == kVMSMandatoryDetour)
       param2 = std::clamp(param2, 0, kVMSMaxDetourNodes);
-    std::fprintf(o, "%7d%7d%7d%7d%7d   %2.1f  %2.1f \n", v->m_nType, v->m_nFromNode, v->m_nToNode,
-                 v->m_nParam1, param2, v->m_dStart, v->m_dEnd);
+    StringAppendF(out, "%7d%7d%7d%7d%7d   %2.1f  %2.1f \n", v->m_nType, v->m_nFromNode, v->m_nToNode,
+                  v->m_nParam1, param2, v->m_dStart, v->m_dEnd);
     if (v->m_nType == kVMSMandatoryDetour) {
       for (int i = 0; i < param2; ++i)
-        std::fprintf(o, "%7d", v->m_nDetourNodes[i]);
-      std::fprintf(o, "\n");
+        StringAppendF(out, "%7d", v->m_nDetourNodes[i]);
+      out += "\n";
     }
   }
-  return CloseWritten(std::move(f));
+  return out;
+}
+
+bool WriteVMSFile(const std::string& path, const std::vector<const CVMS*>& signs, std::string* reason)
+{
+  return ReplaceFileText(path, VMSFileText(signs), reason);
 }
 
 ScenarioReadResult ReadIncidentFile(const std::string& path, std::vector<std::unique_ptr<CIncident>>& out)
@@ -190,16 +196,17 @@ ScenarioReadResult ReadIncidentFile(const std::string& path, std::vector<std::un
   return res;
 }
 
-bool WriteIncidentFile(const std::string& path, const std::vector<const CIncident*>& incidents)
+std::string IncidentFileText(const std::vector<const CIncident*>& incidents)
 {
-  UniqueFile f = OpenFile(path, "w");
-  if (!f)
-    return false;
-  CNumericLocaleScope c_locale;
-  std::FILE* o = f.get();
-  std::fprintf(o, "%d\n", static_cast<int>(incidents.size()));
+  std::string out = StringPrintf("%d\n", static_cast<int>(incidents.size()));
   for (const CIncident* i : incidents)
-    std::fprintf(o, "%7d   %7d  %2.1f  %2.1f %2.1f\n", i->m_nFromNode, i->m_nToNode, i->m_fStart, i->m_fEnd,
-                 i->m_fSeverity);
-  return CloseWritten(std::move(f));
+    StringAppendF(out, "%7d   %7d  %2.1f  %2.1f %2.1f\n", i->m_nFromNode, i->m_nToNode, i->m_fStart,
+                  i->m_fEnd, i->m_fSeverity);
+  return out;
+}
+
+bool WriteIncidentFile(const std::string& path, const std::vector<const CIncident*>& incidents,
+                       std::string* reason)
+{
+  return ReplaceFileText(path, IncidentFileText(incidents), reason);
 }

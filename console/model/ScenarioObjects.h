@@ -105,8 +105,8 @@ enum class ScenarioReadStatus {
   kNotOpened,  // the file does not open; nothing was read
   kShort,      // the file ends before the count's records; the whole
                // records before the end were taken
-  kRefused     // at least one record was refused (see the reader); the
-               // others were taken
+  kRefused     // the count, or at least one record, was refused (see the
+               // reader); the records not refused were taken
 };
 
 struct ScenarioReadResult
@@ -125,16 +125,25 @@ struct ScenarioReadResult
 // second parameter, start, end) and, for a type 2 sign, a line of as many
 // "%7d" detour nodes as the second parameter says. Integers are read
 // signed, so a negative parameter survives a load and its write-back. A
-// type 2 sign whose node count lies outside 0..100 is refused: its nodes are
+// count below 0 is refused (kRefused at the count; no sign is read). A type
+// 2 sign whose node count lies outside 0..100 is refused: its nodes are
 // read past and the sign is not appended. Signs are appended to `out`.
 ScenarioReadResult ReadVMSFile(const std::string& path, std::vector<std::unique_ptr<CVMS>>& out);
 
-// Replaces the file with the given signs. A type 2 sign whose second
-// parameter lies outside 0..100 is written with it clamped to that range (as
-// many nodes as the clamped value). False when the file cannot be created.
-bool WriteVMSFile(const std::string& path, const std::vector<const CVMS*>& signs);
+// The file's bytes for the given signs. A type 2 sign whose second parameter
+// lies outside 0..100 is written with it clamped to that range (as many
+// nodes as the clamped value).
+std::string VMSFileText(const std::vector<const CVMS*>& signs);
+// Replaces the file whole with VMSFileText (ReplaceFileText): false, the
+// old file left as it was and *reason (when given) saying why, when it
+// cannot be written.
+bool WriteVMSFile(const std::string& path, const std::vector<const CVMS*>& signs,
+                  std::string* reason = nullptr);
 
 // incident.dat: a count, then per incident "%7d   %7d  %2.1f  %2.1f %2.1f\n"
 // (from-node, to-node, start, end, severity). Node numbers are unsigned.
 ScenarioReadResult ReadIncidentFile(const std::string& path, std::vector<std::unique_ptr<CIncident>>& out);
-bool WriteIncidentFile(const std::string& path, const std::vector<const CIncident*>& incidents);
+std::string IncidentFileText(const std::vector<const CIncident*>& incidents);
+// As WriteVMSFile.
+bool WriteIncidentFile(const std::string& path, const std::vector<const CIncident*>& incidents,
+                       std::string* reason = nullptr);

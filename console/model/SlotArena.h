@@ -2,7 +2,7 @@
 // large blocks that the kernel may back with huge pages: loading a network
 // of 200,000 links then costs a few dozen page faults instead of the tens
 // of thousands that one allocation per link costs (each fault is dear in a
-// virtual machine). A freed slot is kept for the next object; every block
+// virtual machine). A freed slot is kept for a later object; every block
 // is given back once the last slot is freed, so a network loaded again, or
 // emptied, returns its memory.
 //
@@ -12,19 +12,30 @@
 //     static void operator delete(void* p, std::size_t bytes) noexcept;
 //   };
 //
-// Safe from any thread. Under AddressSanitizer a free slot is poisoned, so a
-// use after free is reported as it would be for the heap.
+// Safe from any thread. Under AddressSanitizer a free slot is poisoned, and
+// a freed slot is held back, poisoned, until kHeldBackBytes of slots more
+// have been freed after it, as the sanitizer's own quarantine does for the
+// heap: a use through a stale pointer is reported unless that much was
+// freed since (a slot handed out again would be valid memory to the
+// sanitizer). Without it a freed slot is the next one handed out.
 #pragma once
 
 #include <cstddef>
 #include <mutex>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VLQ_SLOT_ARENA_POISONS 1
+#else
+#define VLQ_SLOT_ARENA_POISONS 0
+#endif
+
 class SlotArena
 {
 public:
-  // Slots of slotBytes (rounded up to alignment, itself a power of two of
-  // at most 4096).
+  // Slots of slotBytes rounded up to alignment. Throws
+  // std::invalid_argument for an alignment that is not a power of two of
+  // at most 4096, and for a slot larger than kLargestBlock.
   SlotArena(std::size_t slotBytes, std::size_t alignment);
   ~SlotArena();
   SlotArena(const SlotArena&) = delete;
@@ -41,9 +52,13 @@ public:
   std::size_t Blocks() const;
 
   // The first block's size; each further block doubles the last, up to
-  // kLargestBlock. Both are multiples of the huge page.
+  // kLargestBlock. Both are multiples of the huge page. A slot larger than
+  // the first block gets a block of its size rounded up to the huge page.
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
   static constexpr std::size_t kLargestBlock = std::size_t{32} << 20;
+  // Bytes of freed slots held back before the oldest is handed out again:
+  // under AddressSanitizer only.
+  static constexpr std::size_t kHeldBackBytes = VLQ_SLOT_ARENA_POISONS ? std::size_t{16} << 20 : 0;
 
 private:
   struct FreeSlot
@@ -63,6 +78,10 @@ private:
   std::vector<Block> m_blocks;
   char* m_next = nullptr;  // bump pointer in the newest block
   char* m_end = nullptr;
-  FreeSlot* m_free = nullptr;
+  FreeSlot* m_free = nullptr;  // handed out next, last freed first
+  // Freed slots held back, oldest first (linked through FreeSlot::next).
+  FreeSlot* m_heldFirst = nullptr;
+  FreeSlot* m_heldLast = nullptr;
+  std::size_t m_heldBytes = 0;
   std::size_t m_live = 0;
 };

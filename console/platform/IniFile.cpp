@@ -190,8 +190,11 @@ std::string IniReadString(const std::string& section, const std::string& key, co
   return FindValue(section, key, path, value) ? value : defaultValue;
 }
 
-bool IniWriteString(const std::string& section, const std::string& key, const std::string& value,
-                    const std::string& path)
+namespace {
+
+// Sets one key in the parsed file (as IniWriteStrings describes); false for
+// a name or value that would break the layout.
+bool SetKey(IniText& ini, const std::string& section, const std::string& key, const std::string& value)
 {
   const std::string sectionName = Trim(section), keyName = Trim(key);
   if (sectionName.empty() || keyName.empty() || HasLineBreak(section) || HasLineBreak(key) ||
@@ -199,17 +202,12 @@ bool IniWriteString(const std::string& section, const std::string& key, const st
       keyName[0] == '[' || keyName[0] == ';')
     return false;
 
-  std::string data;
-  IniText ini;
-  if (ReadFileText(path, data))
-    ini.Parse(std::move(data));
-  else if (std::filesystem::exists(path))
-    return false;  // there, but unreadable: never replace it blind
-
+  // Classified as read, so that the keys set after it find it.
   auto newLine = [&ini](const std::string& text) {
     IniLine l;
     l.text = text;
     l.end = ini.newline;
+    IniText::Classify(l);
     return l;
   };
   // A last line without a line end gets one before anything follows it.
@@ -238,5 +236,36 @@ bool IniWriteString(const std::string& section, const std::string& key, const st
       endLastLine();
     ini.lines.insert(ini.lines.begin() + static_cast<long>(at), newLine(keyName + "=" + value));
   }
-  return ReplaceFileText(path, ini.Join());
+  return true;
+}
+
+}  // namespace
+
+bool IniWriteStrings(const std::string& section,
+                     const std::vector<std::pair<std::string, std::string>>& values, const std::string& path,
+                     std::string* reason)
+{
+  std::string data;
+  IniText ini;
+  if (ReadFileText(path, data)) {
+    ini.Parse(std::move(data));
+  } else if (std::filesystem::exists(path)) {
+    // There, but unreadable: never replace it blind.
+    if (reason)
+      *reason = "the file cannot be read";
+    return false;
+  }
+  for (const auto& [key, value] : values)
+    if (!SetKey(ini, section, key, value)) {
+      if (reason)
+        *reason = "the name or the value of " + key + " cannot be written into the file";
+      return false;
+    }
+  return ReplaceFileText(path, ini.Join(), reason);
+}
+
+bool IniWriteString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& path)
+{
+  return IniWriteStrings(section, {{key, value}}, path);
 }

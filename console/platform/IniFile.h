@@ -23,6 +23,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The integer value of the key: an optional sign and decimal digits at the
 // start of the value; what follows them is ignored ("12 ; server" is 12).
@@ -41,3 +43,10 @@ std::string IniReadString(const std::string& section, const std::string& key, co
 // section, "=" in the key, a key beginning with "[" or ";").
 bool IniWriteString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& path);
+
+// Sets several keys of one section in one replacement of the file: all of
+// them are written, or none (the file left as it was). *reason (when given)
+// says why it failed.
+bool IniWriteStrings(const std::string& section,
+                     const std::vector<std::pair<std::string, std::string>>& values, const std::string& path,
+                     std::string* reason = nullptr);

@@ -1,18 +1,26 @@
 #include "LaunchedProcesses.h"
 
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <sys/wait.h>
+#include <thread>
 
 CLaunchedProcesses& CLaunchedProcesses::Instance()
 {
-  static CLaunchedProcesses record;
-  return record;
+  // Never destroyed: a waiting thread may still use it while the program ends.
+  static CLaunchedProcesses* record = new CLaunchedProcesses;
+  return *record;
 }
 
 void CLaunchedProcesses::Add(pid_t id, bool waited)
 {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_children[id] = waited;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_children[id] = waited;
+  }
+  if (!waited)
+    std::thread([this, id] { ReapWhenEnded(id); }).detach();
 }
 
 void CLaunchedProcesses::Remove(pid_t id)
@@ -21,21 +29,42 @@ void CLaunchedProcesses::Remove(pid_t id)
   m_children.erase(id);
 }
 
+bool CLaunchedProcesses::ReapLocked(pid_t id)
+{
+  const auto it = m_children.find(id);
+  if (it == m_children.end() || it->second)
+    return false;
+  int status = 0;
+  const pid_t r = ::waitpid(id, &status, WNOHANG);
+  if (r == id || (r < 0 && errno == ECHILD)) {
+    m_children.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void CLaunchedProcesses::ReapWhenEnded(pid_t id)
+{
+  // The program's signals are for its other threads.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  // Waits without reaping: the child is reaped under the lock, together
+  // with its record. A child that another caller reaped first (ECHILD), or
+  // a later child of the same id, is left to the record as it stands.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(id), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  ReapLocked(id);
+}
+
 std::set<pid_t> CLaunchedProcesses::Running()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   std::set<pid_t> running;
-  for (auto it = m_children.begin(); it != m_children.end();) {
-    if (!it->second) {
-      int status = 0;
-      const pid_t r = ::waitpid(it->first, &status, WNOHANG);
-      if (r == it->first || (r < 0 && errno == ECHILD)) {
-        it = m_children.erase(it);
-        continue;
-      }
-    }
-    running.insert(it->first);
-    ++it;
-  }
+  for (const auto& [id, waited] : std::map<pid_t, bool>(m_children))
+    if (waited || !ReapLocked(id))
+      running.insert(id);
   return running;
 }

@@ -6,9 +6,13 @@
 //   std::set<pid_t> ours = CLaunchedProcesses::Instance().Running();
 //
 // Every started process leads a process group of its own, whose id is its
-// process id. The record reaps the children that end: an id stays in it
-// exactly as long as the kernel keeps it for that child, so it never
-// names a later process that reuses the id. Safe to use from any thread.
+// process id. The record reaps the children that end, whoever ended them
+// (close-down, the operator, the program itself) and whatever thread asks:
+// a thread of its own waits for each child that its starter does not wait
+// for, so that no child stays a zombie and no other thread ever blocks on
+// one. An id stays in the record exactly as long as the kernel keeps it for
+// that child, so it never names a later process that reuses the id. Safe to
+// use from any thread.
 #pragma once
 
 #include <map>
@@ -19,10 +23,11 @@
 class CLaunchedProcesses
 {
 public:
+  // Lives as long as the program (its waiting threads may outlast main).
   static CLaunchedProcesses& Instance();
 
   // A child just started. waited: its starter waits for it (and reaps it
-  // itself, then calls Remove); otherwise Running() reaps it once it ends.
+  // itself, then calls Remove); otherwise it is reaped as soon as it ends.
   void Add(pid_t id, bool waited);
   void Remove(pid_t id);
   // Reaps the children that ended (except those a starter waits for) and
@@ -30,6 +35,13 @@ public:
   std::set<pid_t> Running();
 
 private:
+  CLaunchedProcesses() = default;
+  // Waits, on a thread of its own, until the child has ended, and reaps it.
+  void ReapWhenEnded(pid_t id);
+  // Reaps the child when it has ended and is still recorded as not waited
+  // for; under the lock, so that reaping and forgetting are one step.
+  bool ReapLocked(pid_t id);
+
   std::mutex m_mutex;
   std::map<pid_t, bool> m_children;  // id -> its starter waits for it
 };

@@ -8,12 +8,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "CDrawLine.h"
@@ -21,6 +19,7 @@
 #include "DebugLog.h"
 #include "GlobalArrays.h"
 #include "GuiThread.h"
+#include "MessageList.h"
 
 CComponentView* g_pComponentView = nullptr;
 
@@ -65,20 +64,6 @@ QCheckBox* Check(const char* text, const char* name, QLayout* layout)
   layout->addWidget(b);
   return b;
 }
-
-// The message list. A list view forgets its layout when lines are inserted
-// and lays them out again at the next turn of the event loop; a paint in
-// between would draw an empty list, which stays on the screen while the
-// window thread applies a module's results. So a paint lays out first.
-class MessageList : public QListWidget
-{
-protected:
-  void paintEvent(QPaintEvent* event) override
-  {
-    executeDelayedItemsLayout();
-    QListWidget::paintEvent(event);
-  }
-};
 
 }  // namespace
 
@@ -177,14 +162,6 @@ CComponentView::CComponentView(QWidget* parent) : QScrollArea(parent)
                                  2 * lineMetrics.averageCharWidth() +
                                  m_wndMessages->verticalScrollBar()->sizeHint().width() +
                                  2 * m_wndMessages->frameWidth());
-  // The list only grows during a run. Every layout of a list of lines of
-  // their own sizes measures every line, and selecting the new line forces
-  // one layout per line: a long run froze the window. So the lines share one
-  // size, which the list takes from its last line (each new line carries the
-  // width of the longest line so far, for the horizontal scroll), and the
-  // selection of the last line is made once per turn of the event loop,
-  // however many lines came in it.
-  m_wndMessages->setUniformItemSizes(true);
   column->addWidget(m_wndMessages, 1);
   setWidget(form);
 
@@ -210,9 +187,11 @@ CComponentView::CComponentView(QWidget* parent) : QScrollArea(parent)
 
 CComponentView::~CComponentView()
 {
-  SetDebugLogPanel(nullptr);
-  if (g_pComponentView == this)
+  // A panel made since has the lines now.
+  if (g_pComponentView == this) {
+    SetDebugLogPanel(nullptr);
     g_pComponentView = nullptr;
+  }
 }
 
 void CComponentView::ApplyMarks()
@@ -301,19 +280,7 @@ void CComponentView::InitPropertyList()
 
 void CComponentView::AddMessage(const std::string& text)
 {
-  const QString line = QString::fromStdString(text);
-  const QFontMetrics metrics(m_wndMessages->font());
-  m_messageWidth = std::max(m_messageWidth, metrics.horizontalAdvance(line) + 2 * metrics.averageCharWidth());
-  auto* item = new QListWidgetItem(line);
-  item->setSizeHint(QSize(m_messageWidth, metrics.height() + 2));
-  m_wndMessages->addItem(item);
-  if (!m_selectLastPending) {
-    m_selectLastPending = true;
-    QTimer::singleShot(0, this, [this] {
-      m_selectLastPending = false;
-      m_wndMessages->setCurrentRow(m_wndMessages->count() - 1);
-    });
-  }
+  m_wndMessages->AddLine(QString::fromStdString(text));
 }
 
 int CComponentView::FormWidth() const
@@ -323,5 +290,5 @@ int CComponentView::FormWidth() const
 
 int CComponentView::MessageCount() const
 {
-  return m_wndMessages->count();
+  return m_wndMessages->Count();
 }

@@ -11,8 +11,8 @@
 
 #include "ControlPanelLogic.h"
 
+class MessageList;
 class QCheckBox;
-class QListWidget;
 class QRadioButton;
 class QTableWidget;
 
@@ -42,8 +42,8 @@ public:
   // widens its column, and the list scrolls sideways to show it whole.
   void InitPropertyList();
 
-  // Appends a line to the message list; the last line is selected (and
-  // scrolled to) at the next turn of the event loop.
+  // Appends a line to the message list (MessageList.h); the last line is
+  // selected (and scrolled to) at the next turn of the event loop.
   void AddMessage(const std::string& text);
   int MessageCount() const;
 
@@ -65,7 +65,5 @@ private:
   QTableWidget* m_PropList = nullptr;
   int m_columnWidth[2] = {};  // the names', and the usual values'
   int m_rowsHeight = 0;       // the list's height for its ten rows
-  QListWidget* m_wndMessages = nullptr;
-  int m_messageWidth = 0;            // width of the longest line, in pixels
-  bool m_selectLastPending = false;  // the last line is to be selected
+  MessageList* m_wndMessages = nullptr;
 };

@@ -99,8 +99,8 @@ void CDlgCyclesInput::UpdateEnabled()
 
 void CDlgCyclesInput::accept()
 {
-  if (std::optional<std::string> failed = CommitCycles(m_Project, Selection())) {
-    ShowDialogMessage(this, m_pMessages, *failed, MessageKind::kWarning);
+  if (std::optional<CyclesRefusal> refused = CommitCycles(m_Project, Selection())) {
+    ShowDialogMessage(this, m_pMessages, refused->message, refused->kind);
     return;
   }
   QDialog::accept();

@@ -73,8 +73,9 @@ DistributionChoice CDlgDistribution::Choice() const
 
 void CDlgDistribution::accept()
 {
-  if (!WriteDistribution(m_iniPath, Choice())) {
-    ShowDialogMessage(this, m_pMessages, DistributionWriteMessage(m_iniPath), MessageKind::kError);
+  std::string reason;
+  if (!WriteDistribution(m_iniPath, Choice(), &reason)) {
+    ShowDialogMessage(this, m_pMessages, DistributionWriteMessage(m_iniPath, reason), MessageKind::kError);
     return;
   }
   QDialog::accept();

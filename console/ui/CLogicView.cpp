@@ -1,8 +1,10 @@
 #include "CLogicView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <optional>
 
 #include "ConsoleState.h"
 #include "ConsoleWindows.h"
@@ -42,9 +44,6 @@ void InvalidateNetworkViews()
 }
 
 namespace {
-
-// The view holding the mouse for a tool, if any.
-CLogicView* g_pCaptureView = nullptr;
 
 // The role of the next view by the views that exist; a fourth view shows
 // the current condition but takes no window pointer.
@@ -112,8 +111,10 @@ CLogicView::CLogicView(QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
-    bar->setRange(0, 10);
+    bar->setRange(0, kScrollRangeMax);
     bar->setValue(0);
+    // A value set without an action (the bar's "Scroll here") is taken back.
+    connect(bar, &QScrollBar::valueChanged, this, [this] { KeepScrollThumbs(); });
   }
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
           [this](int action) { OnScrollAction(Qt::Horizontal, action); });
@@ -127,8 +128,6 @@ CLogicView::~CLogicView()
   for (CLogicView** p : {&g_pEstimationView, &g_pPredictionView0, &g_pPredictionView1})
     if (*p == this)
       *p = nullptr;
-  if (g_pCaptureView == this)
-    g_pCaptureView = nullptr;
 }
 
 void CLogicView::Invalidate()
@@ -155,21 +154,6 @@ int CLogicView::ClientWidthLogical() const
 int CLogicView::ClientHeightLogical() const
 {
   return static_cast<int>(Mapping().DeviceToLogicalY(viewport()->height()));
-}
-
-void CLogicView::SetCapture()
-{
-  g_pCaptureView = this;
-}
-
-void CLogicView::ReleaseCapture()
-{
-  g_pCaptureView = nullptr;
-}
-
-bool CLogicView::HasCapture() const
-{
-  return g_pCaptureView == this;
 }
 
 void CLogicView::SetRubberBand(const RubberBand& band)
@@ -300,6 +284,13 @@ void CLogicView::focusInEvent(QFocusEvent* event)
   emit activated(this);
 }
 
+void CLogicView::keyPressEvent(QKeyEvent* event)
+{
+  // The arrow and page keys do not scroll the view: the scroll area's own
+  // key handling is left out.
+  QWidget::keyPressEvent(event);
+}
+
 void CLogicView::scrollContentsBy(int, int)
 {
   // The scroll bars only count lines; OnScrollAction moves the network.
@@ -307,15 +298,25 @@ void CLogicView::scrollContentsBy(int, int)
 
 void CLogicView::OnScrollAction(Qt::Orientation orientation, int action)
 {
-  ScrollLine line;
+  // Only the line requests move the network; every request leaves the
+  // thumbs where the rule puts them, not where the bar would take them.
+  std::optional<ScrollLine> line;
   if (action == QAbstractSlider::SliderSingleStepSub)
     line = orientation == Qt::Horizontal ? ScrollLine::Left : ScrollLine::Up;
   else if (action == QAbstractSlider::SliderSingleStepAdd)
     line = orientation == Qt::Horizontal ? ScrollLine::Right : ScrollLine::Down;
-  else
-    return;
-  ScrollByLine(m_model.m_transform, line, m_model.m_nHScrollPos, m_model.m_nVScrollPos);
-  Invalidate();
+  if (line) {
+    ScrollByLine(m_model.m_transform, *line, m_model.m_nHScrollPos, m_model.m_nVScrollPos);
+    Invalidate();
+  }
+  KeepScrollThumbs();
+}
+
+void CLogicView::KeepScrollThumbs()
+{
+  const ScrollThumbs thumbs = ScrollThumbPositions(m_model.m_nVScrollPos);
+  horizontalScrollBar()->setSliderPosition(thumbs.horizontal);
+  verticalScrollBar()->setSliderPosition(thumbs.vertical);
 }
 
 void CLogicView::PopView()

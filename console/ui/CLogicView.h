@@ -39,10 +39,10 @@ public:
   // The client area in logical units.
   int ClientWidthLogical() const override;
   int ClientHeightLogical() const override;
-  // The mouse tools' capture: the view that holds the mouse until release.
-  void SetCapture() override;
-  void ReleaseCapture() override;
-  bool HasCapture() const override;
+  // The mouse tools' capture: the widget pressed holds the mouse until
+  // release, so there is nothing to record.
+  void SetCapture() override {}
+  void ReleaseCapture() override {}
   // The zoom box's rectangle or the OD pick's arrow over the picture (drawn
   // by an overlay: the picture is not drawn again).
   void SetRubberBand(const RubberBand& band) override;
@@ -69,7 +69,6 @@ public:
   void OnSpecifyDestination();
   // The image the last paint blitted (tests and the benchmark).
   const QImage& CachedImage() const { return m_cache; }
-  const NetworkRenderer& Renderer() const { return m_renderer; }
   // Draws the cached image again now, if it is out of date.
   void RenderIfNeeded();
   // Draws every network view whose image is out of date, the views in
@@ -88,10 +87,13 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
 private:
   void OnScrollAction(Qt::Orientation orientation, int action);
+  // Puts both thumbs where ScrollThumbPositions says.
+  void KeepScrollThumbs();
   void UpdateFrameTitle();
 
   bool NeedsRender() const;

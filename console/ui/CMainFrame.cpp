@@ -3,6 +3,7 @@
 #include "DistributionScheme.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,7 +74,6 @@ CMainFrame::CMainFrame(CLogicDoc& doc, QWidget* parent) : QMainWindow(parent), m
   g_pMainFrame = this;
   m_doc.SetFrame(this);
   m_nMachineSum = ReadMachineSum(kDistributionFile);
-  m_bDistributed = ReadDistribution(kDistributionFile).distributed;
   m_bringUp = std::make_unique<StateOnlyBringUp>();
   setObjectName("mainFrame");
   setWindowTitle(Q(g_AppTitle));
@@ -94,6 +94,7 @@ CMainFrame::CMainFrame(CLogicDoc& doc, QWidget* parent) : QMainWindow(parent), m
   m_cameraOpener = [](const std::string& address) {
     return QProcess::startDetached("xdg-open", {Q(address)});
   };
+  m_printTargetChooser = ChoosePrintTarget;
   BindToolHooks();
   SetActiveView(g_pEstimationView);
   UpdateCommandUi();
@@ -272,7 +273,6 @@ void CMainFrame::SetBringUpActions(std::unique_ptr<IBringUpActions> actions)
 void CMainFrame::ReloadDistribution()
 {
   m_nMachineSum = ReadMachineSum(kDistributionFile);
-  m_bDistributed = ReadDistribution(kDistributionFile).distributed;
   UpdateCommandUi();
 }
 
@@ -289,7 +289,7 @@ AppState CMainFrame::CurrentAppState() const
   a.projectLoaded = g_Project.m_bProjectLoaded;
   a.dataLoaded = g_bDataLoaded;
   a.systemState = m_nSystemState;
-  a.distributed = m_bDistributed;
+  a.machineSum = m_nMachineSum;
   a.bringUpBusy = m_bBringUpBusy;
   a.toolMode = g_nToolMode;
   a.pathModeOn = g_nPathModeOn;
@@ -600,8 +600,11 @@ void CMainFrame::OnComponentViewOption()
 
 void CMainFrame::OnPrint()
 {
-  if (m_pActiveView)
-    RunPrintCommand(*m_pActiveView, this);
+  if (!m_pActiveView || !m_printTargetChooser)
+    return;
+  QPrinter& printer = ConsolePrinter();
+  if (m_printTargetChooser(printer, this) && !PrintView(*m_pActiveView, printer))
+    ShowMessage(kPrintFailedText);
 }
 
 void CMainFrame::OnPrintSetup()
@@ -688,6 +691,13 @@ void CMainFrame::timerEvent(QTimerEvent* event)
   InvalidateNetworkViews();
   RepaintClockView();
   QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+  if (m_onClose)
+    m_onClose();
+  QMainWindow::closeEvent(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,8 @@
 //   frame.SetInfoSheet(&sheet);     // Plots and RefreshPreviews (the frame builds its own sheet)
 //   frame.SetExportFileChooser([](QWidget*, const std::string&) { return "out.txt"; });
 //   frame.SetCameraOpener([](const std::string& url) { return true; });   // the web browser
+//   frame.SetPrintTargetChooser([](QPrinter& p, QWidget*) { p.setOutputFileName("v.pdf"); return true; });
+//   frame.SetOnClose([] { ... });   // the frame is closing, its windows still up
 #pragma once
 
 #include <QMainWindow>
@@ -28,6 +30,7 @@ class InfoSheetAdapter;
 struct InfoSheetHooks;
 class QAction;
 class QLabel;
+class QPrinter;
 class QSplitter;
 class QToolBar;
 
@@ -59,6 +62,9 @@ using DialogOpener = std::function<void(QWidget* parent)>;
 using ExportFileChooser = std::function<std::string(QWidget* parent, const std::string& title)>;
 // Opens an address in the web browser; false when it could not be started.
 using CameraOpener = std::function<bool(const std::string& address)>;
+// Sets up where Print puts the page (the print dialog); false when
+// cancelled.
+using PrintTargetChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
 
 class CMainFrame : public QMainWindow
 {
@@ -68,10 +74,10 @@ public:
   ~CMainFrame() override;
 
   // ---- state -----------------------------------------------------------------
-  int m_nMachineSum = 0;  // from distribution.ini at construction
-  // Some program runs on a client machine (a value of 1 to 8 in
-  // distribution.ini): the client-machine reminder comes first.
-  bool m_bDistributed = false;
+  // Sum of the nine machine numbers of distribution.ini (each -1 when
+  // absent), read at construction: not 0, the client-machine reminder comes
+  // before the server step.
+  int m_nMachineSum = 0;
   int m_nSystemState = kStateNothing;  // BringUpState
   bool m_bInfoSheetHidden = false;
   bool m_bOutputViewOption = false;
@@ -89,6 +95,10 @@ public:
   void SetInfoSheet(IInfoSheet* sheet) { m_pInfoSheet = sheet; }
   void SetExportFileChooser(ExportFileChooser chooser) { m_exportFileChooser = std::move(chooser); }
   void SetCameraOpener(CameraOpener opener) { m_cameraOpener = std::move(opener); }
+  void SetPrintTargetChooser(PrintTargetChooser chooser) { m_printTargetChooser = std::move(chooser); }
+  // Runs when the frame is closed (File Exit or the window's close), before
+  // its windows go: what it writes to the control panel is still shown.
+  void SetOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
   // Tells the operator in a box of the message's kind (through the
   // document's message presenter).
   void ShowMessage(const std::string& text, MessageKind kind = MessageKind::kWarning);
@@ -128,6 +138,7 @@ protected:
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -162,6 +173,8 @@ private:
   IInfoSheet* m_pInfoSheet = nullptr;
   ExportFileChooser m_exportFileChooser;
   CameraOpener m_cameraOpener;
+  PrintTargetChooser m_printTargetChooser;
+  std::function<void()> m_onClose;
   CLogicView* m_pActiveView = nullptr;
   QSplitter* m_wndSplitter[4] = {};
   QToolBar* m_wndToolBar = nullptr;

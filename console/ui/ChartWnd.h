@@ -3,9 +3,14 @@
 // chart font, and paints what its DrawChart builds.
 //
 // The charts read the result stores, the per-link series and the OD table
-// without a lock: the message handler applies every record to them on the
-// GUI thread (one queued call per message), so a paint always sees whole
-// records.
+// without a lock. The message handler writes the stores, the OD table and
+// the clocks on the GUI thread, between paints, and a record's per-link
+// values on the thread that fetched it: an estimation's minute before the
+// views and the clocks move to it, a prediction's stage while the stage is
+// shown whole from its record (ShowSeriesStage, LinkSeries.h), so a paint
+// sees whole records of both. NEARVET's observed values are written at the
+// minute already shown: meanwhile a paint may show a link's new observed
+// density beside its old speed.
 #pragma once
 
 #include <QWidget>

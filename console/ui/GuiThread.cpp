@@ -5,11 +5,74 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <memory>
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#define VLQ_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VLQ_TSAN 1
+#endif
+#endif
+#ifdef VLQ_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace {
 
 // The object on the GUI thread whose event loop runs the posted functions.
 std::atomic<QObject*> g_guiObject{nullptr};
+
+// Qt's event queue orders what the poster did before a post with the posted
+// call, but through locks that a ThreadSanitizer build does not see (Qt is
+// not built with it). The hand-over is told to it on the address of the
+// call's function: released once the function is made, acquired before the
+// window thread reads it, so that each call is ordered after its own post
+// alone. Qt moves the call into its queue on the poster's thread; the
+// pointer is atomic so that reading it on the window thread, before the
+// acquire, is no race.
+class PostedCall
+{
+public:
+  explicit PostedCall(std::function<void()> fn) : m_fn(new std::function<void()>(std::move(fn)))
+  {
+#ifdef VLQ_TSAN
+    __tsan_release(m_fn.load());
+#endif
+  }
+  PostedCall(PostedCall&& other) noexcept : m_fn(other.m_fn.exchange(nullptr)) {}
+  PostedCall(const PostedCall&) = delete;
+  PostedCall& operator=(const PostedCall&) = delete;
+  PostedCall& operator=(PostedCall&&) = delete;
+  // A call dropped unrun (its object gone) is freed on the thread that
+  // drops it.
+  ~PostedCall()
+  {
+    delete Take();
+  }
+
+  void operator()()
+  {
+    if (std::function<void()>* fn = Take()) {
+      const std::unique_ptr<std::function<void()>> owned(fn);
+      (*owned)();
+    }
+  }
+
+private:
+  std::function<void()>* Take()
+  {
+    std::function<void()>* fn = m_fn.exchange(nullptr);
+#ifdef VLQ_TSAN
+    if (fn)
+      __tsan_acquire(fn);
+#endif
+    return fn;
+  }
+
+  std::atomic<std::function<void()>*> m_fn;
+};
 
 }  // namespace
 
@@ -33,7 +96,7 @@ void PostToGui(std::function<void()> fn)
   QObject* o = g_guiObject.load();
   if (!o || !fn)
     return;
-  QMetaObject::invokeMethod(o, std::move(fn), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(o, PostedCall(std::move(fn)), Qt::QueuedConnection);
 }
 
 void RunOnGui(std::function<void()> fn)

@@ -39,7 +39,6 @@ public:
   void EnsureInitialized();
   bool IsInitialized() const { return m_bInitialized; }
   CChartWnd* Chart() const { return m_pChart; }
-  int ChartTop() const { return m_nChartTop; }
 
   // Begin and End lists of the chart pages (none on the status page).
   QListWidget* BeginList() const { return m_pBegin; }

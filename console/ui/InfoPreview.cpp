@@ -11,8 +11,8 @@
 #include "PageTDLink.h"
 #include "ResultStores.h"
 
-// Every SetupScale below reads the stores without a lock: the message
-// handler writes them on the GUI thread (see ChartWnd.h).
+// Every SetupScale below reads the stores without a lock; ChartWnd.h says
+// what a paint may see of them.
 
 namespace {
 
@@ -34,10 +34,6 @@ Input MinMaxChartInput(const CMinMaxPage& page, const InfoSheetHooks& hooks, con
 }  // namespace
 
 // ---- link chart --------------------------------------------------------------
-
-CInfoPreviewWndLink::CInfoPreviewWndLink(CPageTDLink* page, std::shared_ptr<const InfoSheetHooks> hooks)
-    : CChartWnd(std::move(hooks), page), m_pPage(page)
-{}
 
 LinkChartInput CInfoPreviewWndLink::SetupScale(const ScreenRect& client) const
 {
@@ -64,11 +60,6 @@ void CInfoPreviewWndLink::DrawChart(QPainter& painter, const ScreenRect& client)
 
 // ---- performance chart ----------------------------------------------------------
 
-CInfoPreviewWndPerformance::CInfoPreviewWndPerformance(CPageNetworkPerformance* page,
-                                                       std::shared_ptr<const InfoSheetHooks> hooks)
-    : CChartWnd(std::move(hooks), page), m_pPage(page)
-{}
-
 PerformanceChartInput CInfoPreviewWndPerformance::SetupScale(const ScreenRect& client) const
 {
   auto in = MinMaxChartInput<PerformanceChartInput>(*m_pPage, *m_hooks, client);
@@ -76,16 +67,7 @@ PerformanceChartInput CInfoPreviewWndPerformance::SetupScale(const ScreenRect& c
   return in;
 }
 
-void CInfoPreviewWndPerformance::DrawChart(QPainter& painter, const ScreenRect& client)
-{
-  PaintChartPicture(painter, BuildPerformanceChart(SetupScale(client)));
-}
-
 // ---- OD chart ----------------------------------------------------------------------
-
-CInfoPreviewWndOD::CInfoPreviewWndOD(CPageODTable* page, std::shared_ptr<const InfoSheetHooks> hooks)
-    : CChartWnd(std::move(hooks), page), m_pPage(page)
-{}
 
 ODChartInput CInfoPreviewWndOD::SetupScale(const ScreenRect& client) const
 {
@@ -101,17 +83,7 @@ ODChartInput CInfoPreviewWndOD::SetupScale(const ScreenRect& client) const
   return in;
 }
 
-void CInfoPreviewWndOD::DrawChart(QPainter& painter, const ScreenRect& client)
-{
-  PaintChartPicture(painter, BuildODChart(SetupScale(client)));
-}
-
 // ---- consistency chart ---------------------------------------------------------------
-
-CInfoPreviewWndCstCheck::CInfoPreviewWndCstCheck(CPageConsistencyChecking* page,
-                                                 std::shared_ptr<const InfoSheetHooks> hooks)
-    : CChartWnd(std::move(hooks), page), m_pPage(page)
-{}
 
 ConsistencyChartInput CInfoPreviewWndCstCheck::SetupScale(const ScreenRect& client) const
 {
@@ -121,16 +93,7 @@ ConsistencyChartInput CInfoPreviewWndCstCheck::SetupScale(const ScreenRect& clie
   return in;
 }
 
-void CInfoPreviewWndCstCheck::DrawChart(QPainter& painter, const ScreenRect& client)
-{
-  PaintChartPicture(painter, BuildConsistencyChart(SetupScale(client)));
-}
-
 // ---- module status window ----------------------------------------------------------------
-
-CStatusPreviewWnd::CStatusPreviewWnd(QWidget* page, std::shared_ptr<const InfoSheetHooks> hooks)
-    : CChartWnd(std::move(hooks), page)
-{}
 
 StatusChartInput CStatusPreviewWnd::SetupScale(const ScreenRect& client) const
 {
@@ -141,9 +104,4 @@ StatusChartInput CStatusPreviewWnd::SetupScale(const ScreenRect& client) const
   in.currentMinute = g_EstimationClock.dMinute;
   in.marks = g_ModuleStartMarks;
   return in;
-}
-
-void CStatusPreviewWnd::DrawChart(QPainter& painter, const ScreenRect& client)
-{
-  PaintChartPicture(painter, BuildStatusChart(SetupScale(client)));
 }

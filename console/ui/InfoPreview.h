@@ -11,79 +11,81 @@ class CPageTDLink;
 class CPageNetworkPerformance;
 class CPageConsistencyChecking;
 
+// The shape of every chart window below: the page it reads its controls
+// from (its parent), the chart's input built from them and the stores
+// (SetupScale), and the chart that Build makes of that input, painted.
+template <class Page, class Input, ChartPicture (*Build)(const Input&)>
+class CPageChartWnd : public CChartWnd
+{
+public:
+  CPageChartWnd(Page* page, std::shared_ptr<const InfoSheetHooks> hooks)
+      : CChartWnd(std::move(hooks), page), m_pPage(page)
+  {}
+  virtual Input SetupScale(const ScreenRect& client) const = 0;
+
+protected:
+  void DrawChart(QPainter& painter, const ScreenRect& client) override
+  {
+    PaintChartPicture(painter, Build(SetupScale(client)));
+  }
+
+  Page* m_pPage;
+};
+
 // One link's density, speed or queue from the estimation, the observation
 // and the two prediction instances; always drawn.
-class CInfoPreviewWndLink : public CChartWnd
+class CInfoPreviewWndLink : public CPageChartWnd<CPageTDLink, LinkChartInput, BuildLinkChart>
 {
   Q_OBJECT
 public:
-  CInfoPreviewWndLink(CPageTDLink* page, std::shared_ptr<const InfoSheetHooks> hooks);
+  using CPageChartWnd::CPageChartWnd;
   // 1 density, 2 speed, 3 queue.
   void SetMeasure(int measure) { m_nMeasure = measure; }
   int Measure() const { return m_nMeasure; }
-  LinkChartInput SetupScale(const ScreenRect& client) const;
+  LinkChartInput SetupScale(const ScreenRect& client) const override;
 
 protected:
   void DrawChart(QPainter& painter, const ScreenRect& client) override;
 
 private:
-  CPageTDLink* m_pPage;
   int m_nMeasure = kLinkDensity;
 };
 
 // A network statistic of the estimation.
-class CInfoPreviewWndPerformance : public CChartWnd
+class CInfoPreviewWndPerformance
+    : public CPageChartWnd<CPageNetworkPerformance, PerformanceChartInput, BuildPerformanceChart>
 {
   Q_OBJECT
 public:
-  CInfoPreviewWndPerformance(CPageNetworkPerformance* page, std::shared_ptr<const InfoSheetHooks> hooks);
-  PerformanceChartInput SetupScale(const ScreenRect& client) const;
-
-protected:
-  void DrawChart(QPainter& painter, const ScreenRect& client) override;
-
-private:
-  CPageNetworkPerformance* m_pPage;
+  using CPageChartWnd::CPageChartWnd;
+  PerformanceChartInput SetupScale(const ScreenRect& client) const override;
 };
 
 // The OD demand of one origin-destination pair per five-minute slot.
-class CInfoPreviewWndOD : public CChartWnd
+class CInfoPreviewWndOD : public CPageChartWnd<CPageODTable, ODChartInput, BuildODChart>
 {
   Q_OBJECT
 public:
-  CInfoPreviewWndOD(CPageODTable* page, std::shared_ptr<const InfoSheetHooks> hooks);
-  ODChartInput SetupScale(const ScreenRect& client) const;
-
-protected:
-  void DrawChart(QPainter& painter, const ScreenRect& client) override;
-
-private:
-  CPageODTable* m_pPage;
+  using CPageChartWnd::CPageChartWnd;
+  ODChartInput SetupScale(const ScreenRect& client) const override;
 };
 
 // The long-term or short-term consistency-checking values.
-class CInfoPreviewWndCstCheck : public CChartWnd
+class CInfoPreviewWndCstCheck
+    : public CPageChartWnd<CPageConsistencyChecking, ConsistencyChartInput, BuildConsistencyChart>
 {
   Q_OBJECT
 public:
-  CInfoPreviewWndCstCheck(CPageConsistencyChecking* page, std::shared_ptr<const InfoSheetHooks> hooks);
-  ConsistencyChartInput SetupScale(const ScreenRect& client) const;
-
-protected:
-  void DrawChart(QPainter& painter, const ScreenRect& client) override;
-
-private:
-  CPageConsistencyChecking* m_pPage;
+  using CPageChartWnd::CPageChartWnd;
+  ConsistencyChartInput SetupScale(const ScreenRect& client) const override;
 };
 
-// Minute by minute, when each of seven modules started a cycle.
-class CStatusPreviewWnd : public CChartWnd
+// Minute by minute, when each of seven modules started a cycle (from the
+// stores alone: nothing of its page is read).
+class CStatusPreviewWnd : public CPageChartWnd<QWidget, StatusChartInput, BuildStatusChart>
 {
   Q_OBJECT
 public:
-  CStatusPreviewWnd(QWidget* page, std::shared_ptr<const InfoSheetHooks> hooks);
-  StatusChartInput SetupScale(const ScreenRect& client) const;
-
-protected:
-  void DrawChart(QPainter& painter, const ScreenRect& client) override;
+  using CPageChartWnd::CPageChartWnd;
+  StatusChartInput SetupScale(const ScreenRect& client) const override;
 };

@@ -24,11 +24,6 @@ bool InfoSheetAdapter::HasWindow() const
   return m_bCreated && m_pSheet;
 }
 
-CSheetInfoModeless* InfoSheetAdapter::Sheet() const
-{
-  return m_pSheet.data();
-}
-
 void InfoSheetAdapter::Create(QWidget*)
 {
   if (!m_pSheet)

@@ -32,8 +32,6 @@ public:
   void ShowLinkPage() override;
   void ShowODPair(int origin, int destination) override;
 
-  CSheetInfoModeless* Sheet() const;
-
 private:
   QPointer<CSheetInfoModeless> m_pSheet;
   bool m_bCreated = false;

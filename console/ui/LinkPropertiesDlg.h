@@ -1,8 +1,9 @@
 // "Link Property Modification": the operator records time-windowed changes
 // of link properties in g_LinkModArray; OK writes all of them to
 // estimate/new_network.dat of the run directory and closes (Esc closes
-// without writing). A record whose window holds the current estimation
-// minute (g_CurrentMinute) is not deleted. Nothing is sent.
+// without writing). Deleting a record whose window holds the current
+// estimation minute (g_CurrentMinute) warns before it deletes. Nothing is
+// sent.
 //
 // The main frame's Input "Network Modification" command (always offered):
 //

@@ -32,7 +32,6 @@ public:
 
   bool ObservedOnly() const { return m_bObservedOnly != 0; }
   int MaxYIndex() const;
-  const LinkListModel& ListModel() const { return m_list; }
   // Makes the line of a link position the list's selection without running
   // the list's handler; nothing when the list does not show the link.
   void ShowLinkLine(int link);

@@ -34,22 +34,19 @@ bool HasPrinter()
 }
 }  // namespace
 
-void RunPrintCommand(const CLogicView& view, QWidget* parent)
+bool ChoosePrintTarget(QPrinter& printer, QWidget* parent)
 {
-  QPrinter& printer = ConsolePrinter();
   if (HasPrinter()) {
     printer.setOutputFormat(QPrinter::NativeFormat);
     QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
-      return;
-  } else {
-    const QString file = QFileDialog::getSaveFileName(parent, "Print", "view.pdf", "PDF files (*.pdf)");
-    if (file.isEmpty())
-      return;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
+    return dialog.exec() == QDialog::Accepted;
   }
-  PrintView(view, printer);
+  const QString file = QFileDialog::getSaveFileName(parent, "Print", "view.pdf", "PDF files (*.pdf)");
+  if (file.isEmpty())
+    return false;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(file);
+  return true;
 }
 
 void RunPrintSetup(QWidget* parent)

@@ -1,5 +1,7 @@
 #include "ManagementSchedule.h"
 
+#include "FileText.h"
+
 #include <cstdio>
 
 ManagementSchedule ReadManagementSchedule(const char* file_name, std::string& problem)
@@ -34,4 +36,19 @@ ManagementSchedule ReadManagementSchedule(const char* file_name, std::string& pr
     s.odp_horizon_seconds = horizon;
   s.from_file = true;
   return s;
+}
+
+void ReadManagementModules(const char* file_name, ManagementSchedule& schedule, std::string& problem)
+{
+  problem.clear();
+  std::string text;
+  if (!ReadFileText(file_name, text)) {
+    problem = std::string("cannot open ") + file_name;
+    return;
+  }
+  if (!ReadModulesFileText(text, schedule.modules_run)) {
+    problem = std::string("malformed ") + file_name;
+    return;
+  }
+  schedule.modules_from_file = true;
 }

@@ -4,6 +4,7 @@
 #include "ManagementCommands.h"
 #include "VQOStreamLog.h"
 #include "qelm_corba_utils.h"
+#include "qelm_initialize_result.h"
 #include "qelm_msg_codes.h"
 
 #include <chrono>
@@ -30,15 +31,19 @@ QELM::HRTime OffsetTime(long long ms)
 Management_i::Management_i(CORBA::ORB_ptr orb, const Options& options, const ManagementSchedule& schedule)
     : m_orb(CORBA::ORB::_duplicate(orb)), m_opt(options), m_schedule(schedule),
       m_targets(options.target_timeout_ms),
-      m_modules{{"NOWSIM", K_DESCRIPTIVE, QELM::Descriptive::_PD_repoId, {}, false},
-                {"FORESIM", K_PREDICTIVE, QELM::Predictive::_PD_repoId, {}, false},
-                {"FORESIM1", K_PREDICTIVE, QELM::Predictive::_PD_repoId, {}, false},
-                {"ODE", K_ODESTIMATE, QELM::ODEstimate::_PD_repoId, {}, false},
-                {"ODP", K_ODPREDICT, QELM::ODPredict::_PD_repoId, {}, false},
-                {"NEARVET", K_SHORTTERM, QELM::ShortTermCC::_PD_repoId, {}, false},
-                {"FARVET", K_LONGTERM, QELM::LongTermCC::_PD_repoId, {}, false}},
-      m_sim_time(options.start_time)
-{}
+      // Named in the order of the task ids, which a failed Initialize's
+      // result uses.
+      m_modules{{kInitializeModules[0], K_DESCRIPTIVE, QELM::Descriptive::_PD_repoId, kRunNowsim, {}, false},
+                {kInitializeModules[1], K_PREDICTIVE, QELM::Predictive::_PD_repoId, kRunForesim, {}, false},
+                {kInitializeModules[2], K_PREDICTIVE, QELM::Predictive::_PD_repoId, kRunForesim1, {}, false},
+                {kInitializeModules[3], K_ODESTIMATE, QELM::ODEstimate::_PD_repoId, kRunOD, {}, false},
+                {kInitializeModules[4], K_ODPREDICT, QELM::ODPredict::_PD_repoId, kRunOD, {}, false},
+                {kInitializeModules[5], K_SHORTTERM, QELM::ShortTermCC::_PD_repoId, kRunNearvet, {}, false},
+                {kInitializeModules[6], K_LONGTERM, QELM::LongTermCC::_PD_repoId, kRunFarvet, {}, false}},
+      m_sim_time(options.start_time), m_console(options.console_log)
+{
+  static_assert(MODULE_COUNT == kInitializeModuleCount);
+}
 
 Management_i::~Management_i()
 {
@@ -93,7 +98,8 @@ void Management_i::SendMsg(const QELM::MSG& m)
       VQOStreamLog::Line("Message %ld (%s), %u bytes of payload.\n", static_cast<long>(m.ID),
                          MessageCodeName(m.ID), static_cast<unsigned>(m.arg.length()));
     }
-    m_targets.Post(m);
+    if (m_targets.Post(m) > 0)
+      m_console.Delivered(m.ID);
   });
 }
 
@@ -130,12 +136,30 @@ CORBA::Long Management_i::Initialize()
     if (!ForgetEarlierInitialize())
       return 2;
     VQOStreamLog::Line("Initializing...\n");
+    // A module that has just been started may still be reading its network:
+    // the modules that must run are looked for until this time.
+    const auto modules_until = std::chrono::steady_clock::now() + std::chrono::seconds(m_opt.module_wait_s);
     if (!InitializeRecordStore())
       return 1;
     int bound = 0;
-    for (Module& mod : m_modules)
-      if (InitializeModule(mod))
+    long missing = 0;
+    for (int id = 0; id < MODULE_COUNT; ++id) {
+      Module& mod = m_modules[id];
+      if (!m_schedule.modules_run[mod.line]) {
+        VQOStreamLog::Line("Module %s does not run (modules.dat): skipped.\n", mod.name);
+        continue;
+      }
+      if (InitializeModule(mod, m_schedule.modules_from_file, modules_until))
         ++bound;
+      else if (m_schedule.modules_from_file)
+        missing |= InitializeModuleBit(id);
+    }
+    if (missing != 0) {
+      // The console tells the operator which modules these are.
+      const long result = kInitializeModulesMissing + missing;
+      VQOStreamLog::Line("Initialize failed (%ld): %s\n", result, InitializeFailureText(result).c_str());
+      return result;
+    }
     std::lock_guard<std::mutex> lock(m_state_mutex);
     m_initialized = true;
     m_initialized_before = true;
@@ -193,27 +217,38 @@ bool Management_i::InitializeRecordStore()
   return true;
 }
 
-bool Management_i::InitializeModule(Module& mod)
+bool Management_i::InitializeModule(Module& mod, bool required, std::chrono::steady_clock::time_point until)
 {
+  // A module that must run fails Initialize; any other is left out.
+  const char* outcome = required ? "" : ": skipped";
+  int wait_s = 0;
+  if (required) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now());
+    wait_s = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  }
   QELM::Task_var task;
   try {
-    task = qelm_get_object<QELM::Task>(m_orb.in(), mod.name, m_opt.module_wait_s);
+    task = qelm_get_object<QELM::Task>(m_orb.in(), mod.name, wait_s);
   } catch (...) {
-    VQOStreamLog::Line("Module %s is not bound: skipped.\n", mod.name);
+    if (required)
+      VQOStreamLog::Line("Module %s is not bound (looked for %d s).\n", mod.name, wait_s);
+    else
+      VQOStreamLog::Line("Module %s is not bound: skipped.\n", mod.name);
     return false;
   }
   try {
     if (!task->_is_a(mod.repository_id)) {
-      VQOStreamLog::Line("Module %s has the wrong interface: skipped.\n", mod.name);
+      VQOStreamLog::Line("Module %s has the wrong interface%s.\n", mod.name, outcome);
       return false;
     }
     CORBA::Long r = task->Initialize(m_self.in());
     if (r != 0) {
-      VQOStreamLog::Line("Module %s refused Initialize (%ld): skipped.\n", mod.name, static_cast<long>(r));
+      VQOStreamLog::Line("Module %s refused Initialize (%ld)%s.\n", mod.name, static_cast<long>(r), outcome);
       return false;
     }
   } catch (const CORBA::Exception& e) {
-    VQOStreamLog::Line("Module %s failed to initialize (%s): skipped.\n", mod.name, e._name());
+    VQOStreamLog::Line("Module %s failed to initialize (%s)%s.\n", mod.name, e._name(), outcome);
     return false;
   }
   std::lock_guard<std::mutex> lock(m_state_mutex);
@@ -246,6 +281,9 @@ void Management_i::Start(QELM::Management::RunModeEnum run_mode)
       std::lock_guard<std::mutex> lock(m_cycle_mutex);
       m_stop_cycles = false;
     }
+    // What the console's file holds so far is not these cycles' doing.
+    m_console.Restart();
+    m_console_stalled = false;
     VQOStreamLog::Line("Cyclic executive started (%s, %d s per cycle).\n",
                        real_time ? "real time" : "sequential", m_schedule.cycle_seconds);
     PostOwn(MSG_CYCLIC_STARTED);
@@ -383,6 +421,10 @@ void Management_i::CycleLoop(bool real_time)
       ++k;
       const auto next = real_time ? t0 + std::chrono::milliseconds(pace_ms * k)
                                   : clock::now() + std::chrono::milliseconds(pace_ms);
+      // The console takes the newest records: the next cycle waits until it
+      // has taken this one's.
+      if (!real_time)
+        WaitForConsole();
       std::unique_lock<std::mutex> lock(m_cycle_mutex);
       m_cycle_wake.wait_until(lock, next, [this] { return m_stop_cycles; });
     }
@@ -455,5 +497,35 @@ void Management_i::RunCycle(double start, double end)
       std::lock_guard<std::mutex> lock(m_state_mutex);
       mod.task = QELM::Task::_nil();
     }
+  }
+}
+
+void Management_i::WaitForConsole()
+{
+  long pending = m_console.Pending();
+  if (m_console_stalled) {
+    // No wait for a console that let the last one run out, until it shows
+    // progress again.
+    if (m_console.Handled() == m_console_stalled_at)
+      return;
+    m_console_stalled = false;
+    VQOStreamLog::Line("The console handles results again: the cycles wait for it.\n");
+  }
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_opt.console_wait_ms);
+  while (pending > 0) {
+    if (std::chrono::steady_clock::now() >= limit) {
+      VQOStreamLog::Line("The console has not handled the results within %d ms (%ld message%s behind): the "
+                         "cycles go on without waiting for it.\n",
+                         m_opt.console_wait_ms, pending, pending == 1 ? "" : "s");
+      m_console_stalled = true;
+      m_console_stalled_at = m_console.Handled();
+      return;
+    }
+    {
+      std::unique_lock<std::mutex> lock(m_cycle_mutex);
+      if (m_cycle_wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stop_cycles; }))
+        return;
+    }
+    pending = m_console.Pending();
   }
 }

@@ -1,16 +1,21 @@
 // Management_i: the Management service stand-in. It hands out the record
 // store, drives the bound modules in cycles, keeps the system status and
-// delivers every message it receives to every registered target.
+// delivers every message it receives to every registered target. Between
+// sequential cycles it waits, within a bound, until the console has handled
+// the results delivered so far (ConsoleProgress.h).
 #pragma once
 
+#include "ConsoleProgress.h"
 #include "ManagementSchedule.h"
 #include "TargetRegistry.h"
 
 #include <QELM.hh>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class Management_i : public virtual POA_QELM::Management
@@ -24,7 +29,14 @@ public:
     double start_time = 3600;            // simulated start, seconds of the day (01:00)
     unsigned target_timeout_ms = 10000;  // bound of one delivery to a target
     int store_wait_s = 3;                // how long Initialize looks for the record store
-    int module_wait_s = 0;               // how long Initialize looks for each module
+    // How long after its start Initialize looks for the modules that
+    // modules.dat runs (the console waits three minutes for Initialize).
+    int module_wait_s = 150;
+    // The console's progress lines, relative to the working directory (the
+    // run directory); "" : the cycles never wait for the console.
+    std::string console_log = "debug.log";
+    // The longest wait between sequential cycles for the console.
+    int console_wait_ms = 60000;
   };
 
   Management_i(CORBA::ORB_ptr orb, const Options& options, const ManagementSchedule& schedule);
@@ -68,20 +80,27 @@ private:
     const char* name;           // bound under {"QELM", name}
     Kind kind;                  // how a cycle drives it
     const char* repository_id;  // the interface of its kind
+    ModulesLine line;           // its line of modules.dat
     QELM::Task_var task;        // nil when not bound or dropped
     bool initialized = false;
   };
 
   // The steps of Initialize: forget the references of an earlier one
   // (false while the cycles run), resolve and initialize the record store,
-  // then resolve and initialize one module (false when it is skipped).
+  // then resolve and initialize one module: a module that must run is
+  // looked for until the time given, any other once (false when it is not
+  // available).
   bool ForgetEarlierInitialize();
   bool InitializeRecordStore();
-  bool InitializeModule(Module& mod);
+  bool InitializeModule(Module& mod, bool required, std::chrono::steady_clock::time_point until);
 
   void PostOwn(long code);
   void CycleLoop(bool real_time);
   void RunCycle(double start, double end);
+  // Between sequential cycles: until the console has handled the results
+  // delivered, at most console_wait_ms. A console that lets the bound pass
+  // is not waited for again until it handles results again.
+  void WaitForConsole();
   CORBA::Long StopCycles();
 
   CORBA::ORB_var m_orb;
@@ -105,4 +124,8 @@ private:
   std::condition_variable m_cycle_wake;
   bool m_stop_cycles = false;
   double m_sim_time;
+
+  ConsoleProgress m_console;
+  bool m_console_stalled = false;  // the last wait ran out (cycle thread only)
+  long m_console_stalled_at = 0;   // results the console had handled then
 };

@@ -61,12 +61,13 @@ bool TargetRegistry::Unregister(CORBA::Long id)
   return was_live;
 }
 
-void TargetRegistry::Post(const QELM::MSG& m)
+size_t TargetRegistry::Post(const QELM::MSG& m)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_stopped)
-    return;
+    return 0;
   ReapLocked();
+  size_t queued = 0;
   for (auto it = m_targets.begin(); it != m_targets.end();) {
     const std::shared_ptr<Target>& t = it->second;
     bool full = false;
@@ -95,16 +96,11 @@ void TargetRegistry::Post(const QELM::MSG& m)
       m_retired.push_back(t);
       it = m_targets.erase(it);
     } else {
+      ++queued;
       ++it;
     }
   }
-}
-
-size_t TargetRegistry::Count()
-{
-  std::lock_guard<std::mutex> lock(m_mutex);
-  ReapLocked();
-  return m_targets.size();
+  return queued;
 }
 
 bool TargetRegistry::WaitDelivered(std::chrono::milliseconds limit)

@@ -44,9 +44,8 @@ public:
   bool Unregister(CORBA::Long id);
   // Queues one copy of the message for every live target, in the same order
   // for all of them. A target whose queue is full is dropped instead.
-  void Post(const QELM::MSG& m);
-  // Number of live targets.
-  size_t Count();
+  // Returns the number of targets the message was queued for.
+  size_t Post(const QELM::MSG& m);
   // Waits, for at most the limit, until every live target has been handed
   // everything queued for it; true when all were.
   bool WaitDelivered(std::chrono::milliseconds limit);

@@ -38,17 +38,22 @@ namespace {
 
 void Usage()
 {
-  std::fprintf(stderr, "usage: Management [ORB options] [-clock-offset-ms N] [-pace-ms N] [-pause-ms N]\n"
-                       "                  [-start-time S] [-target-timeout-ms N] [-store-wait-s N]\n"
-                       "                  [-module-wait-s N] [-seed N]\n"
-                       "  -clock-offset-ms N    clock answered by GetSystemClock: local + N ms\n"
-                       "  -pace-ms N            real-time mode: one cycle every N ms\n"
-                       "  -pause-ms N           sequential mode: pause between cycles (100)\n"
-                       "  -start-time S         simulated time of the first cycle, s of the day (3600)\n"
-                       "  -target-timeout-ms N  bound of one delivery to a message target (10000)\n"
-                       "  -store-wait-s N       Initialize: time to find the record store (3)\n"
-                       "  -module-wait-s N      Initialize: time to find each module (0)\n"
-                       "  -seed N               seed of rand()\n");
+  std::fprintf(stderr,
+               "usage: Management [ORB options] [-clock-offset-ms N] [-pace-ms N] [-pause-ms N]\n"
+               "                  [-start-time S] [-target-timeout-ms N] [-store-wait-s N]\n"
+               "                  [-module-wait-s N] [-console-log FILE] [-console-wait-ms N] [-seed N]\n"
+               "  -clock-offset-ms N    clock answered by GetSystemClock: local + N ms\n"
+               "  -pace-ms N            real-time mode: one cycle every N ms\n"
+               "  -pause-ms N           sequential mode: pause between cycles (100)\n"
+               "  -start-time S         simulated time of the first cycle, s of the day (3600)\n"
+               "  -target-timeout-ms N  bound of one delivery to a message target (10000)\n"
+               "  -store-wait-s N       Initialize: time to find the record store (3)\n"
+               "  -module-wait-s N      Initialize: time from its start to find the modules that\n"
+               "                        modules.dat runs (150)\n"
+               "  -console-log FILE     the console's progress lines (debug.log; \"\": none)\n"
+               "  -console-wait-ms N    sequential mode: longest wait for the console between\n"
+               "                        cycles (60000)\n"
+               "  -seed N               seed of rand()\n");
 }
 
 bool ParseLong(const char* text, long long lo, long long hi, long long& out)
@@ -93,6 +98,13 @@ bool ParseOptions(int argc, char** argv, Management_i::Options& opt, unsigned& s
     } else if (a == "-module-wait-s") {
       ok = ParseLong(v, 0, 3600, n);
       opt.module_wait_s = static_cast<int>(n);
+    } else if (a == "-console-log") {
+      ok = v != nullptr;
+      if (ok)
+        opt.console_log = v;
+    } else if (a == "-console-wait-ms") {
+      ok = ParseLong(v, 0, 3600000, n);
+      opt.console_wait_ms = static_cast<int>(n);
     } else if (a == "-seed") {
       ok = ParseLong(v, 0, 4294967295LL, n);
       seed = static_cast<unsigned>(n);
@@ -139,6 +151,15 @@ int main(int argc, char** argv)
   else
     VQOStreamLog::Line("scheduler.dat not used (%s): cycle length %d s.\n", problem.c_str(),
                        schedule.cycle_seconds);
+  ReadManagementModules("modules.dat", schedule, problem);
+  if (schedule.modules_from_file)
+    VQOStreamLog::Line("Modules that run (modules.dat): NOWSIM %d, FORESIM %d, FORESIM1 %d, NEARVET %d, "
+                       "FARVET %d, ODE and ODP %d.\n",
+                       schedule.modules_run[kRunNowsim], schedule.modules_run[kRunForesim],
+                       schedule.modules_run[kRunForesim1], schedule.modules_run[kRunNearvet],
+                       schedule.modules_run[kRunFarvet], schedule.modules_run[kRunOD]);
+  else
+    VQOStreamLog::Line("modules.dat not used (%s): every module that is bound runs.\n", problem.c_str());
 
   int status = 0;
   try {

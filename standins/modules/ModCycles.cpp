@@ -93,7 +93,7 @@ NearvetOutput NearvetCycle(const TrafficModel& model, const EventSet& events, do
   out.value =
       obs.empty() ? 0.0f : static_cast<float>(100.0 * std::sqrt(sq / static_cast<double>(obs.size())));
   const float quasi = static_cast<float>(time_now_sec);
-  out.updated_speed = BuildCCBRecord(quasi, updated, out.value);
+  out.updated_speed = BuildConsistencyRecord(quasi, updated, out.value);
   out.observed = BuildSTLinkRecord(quasi, est.size(), numbers, obs);
   const long long s = static_cast<long long>(std::fmod(std::max(0.0, time_now_sec), 86400.0));
   out.obs_data = FormatObsData(static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
@@ -119,7 +119,7 @@ FarvetOutput FarvetCycle(const TrafficModel& model, const EventSet& events, doub
   FarvetOutput out;
   out.value =
       static_cast<float>(model_error + (est.empty() ? 0.0 : 100.0 * dev / static_cast<double>(est.size())));
-  out.correction = BuildCCARecord(static_cast<float>(time_now_sec), correction, out.value);
+  out.correction = BuildConsistencyRecord(static_cast<float>(time_now_sec), correction, out.value);
   return out;
 }
 

@@ -58,7 +58,6 @@ public:
 
   const std::string& Name() const { return m_name; }
   int Instance() const { return m_instance; }
-  uint64_t Seed() const { return m_seed; }
   const ModNetwork& Net() const { return m_net; }
   const TrafficModel& Model() const { return m_model; }
   const SchedulerValues& Schedule() const { return m_schedule; }

@@ -136,22 +136,12 @@ QELM::DBKRecord BuildPredStatRecord(float quasi, const NetStats& st, int stage_s
   return r;
 }
 
-QELM::DBKRecord BuildCCARecord(float quasi, const std::vector<float>& corrections, float value)
+QELM::DBKRecord BuildConsistencyRecord(float quasi, const std::vector<float>& per_link, float value)
 {
   using C = qelm_layout::Consistency;
   QELM::DBKRecord r = NewRecord(quasi, C::kLArrays, C::kFArrays);
-  One(r.L[C::kLinks], Count(corrections.size()));
-  SetFloats(r.F[C::kPerLink], corrections);
-  One(r.F[C::kValue], value);
-  return r;
-}
-
-QELM::DBKRecord BuildCCBRecord(float quasi, const std::vector<float>& speeds, float value)
-{
-  using C = qelm_layout::Consistency;
-  QELM::DBKRecord r = NewRecord(quasi, C::kLArrays, C::kFArrays);
-  One(r.L[C::kLinks], Count(speeds.size()));
-  SetFloats(r.F[C::kPerLink], speeds);
+  One(r.L[C::kLinks], Count(per_link.size()));
+  SetFloats(r.F[C::kPerLink], per_link);
   One(r.F[C::kValue], value);
   return r;
 }

@@ -22,8 +22,9 @@ QELM::DBKRecord BuildPredLinkRecord(float quasi, const std::vector<std::vector<L
                                     std::size_t links);
 QELM::DBKRecord BuildPredStatRecord(float quasi, const NetStats& st, int stage_start_minute,
                                     int stage_length_minutes);
-QELM::DBKRecord BuildCCARecord(float quasi, const std::vector<float>& corrections, float value);
-QELM::DBKRecord BuildCCBRecord(float quasi, const std::vector<float>& speeds, float value);
+// A consistency check's record: one value per link (FARVET's density
+// corrections, NEARVET's updated speeds) and the check's value.
+QELM::DBKRecord BuildConsistencyRecord(float quasi, const std::vector<float>& per_link, float value);
 // link_numbers are 1-based positions in network.dat; obs[j] belongs to link_numbers[j].
 QELM::DBKRecord BuildSTLinkRecord(float quasi, std::size_t links, const std::vector<int>& link_numbers,
                                   const std::vector<LinkState>& obs);

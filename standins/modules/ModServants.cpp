@@ -25,9 +25,9 @@ bool WriteRunFile(ModuleContext& ctx, const std::string& run_path, const std::st
   const std::filesystem::path dir = std::filesystem::path(path).parent_path();
   if (!dir.empty())
     std::filesystem::create_directories(dir, ec);
-  std::string error;
-  if (!ReplaceFileText(path, text, &error)) {
-    VQOStreamLog::Line("%s: %s\n", ctx.Name().c_str(), error.c_str());
+  std::string reason;
+  if (!ReplaceFileText(path, text, &reason)) {
+    VQOStreamLog::Line("%s: cannot write %s: %s\n", ctx.Name().c_str(), path.c_str(), reason.c_str());
     return false;
   }
   return true;

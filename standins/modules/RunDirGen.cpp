@@ -382,9 +382,13 @@ bool WriteRunDir(const std::string& dir, const RunDirOptions& opt, std::string& 
       {root / "distribution.ini", DistributionIniText(DistributionValues{})},  // all on the server
       {root / "NEARVET" / "referencetable.txt", FormatReferenceTable(g.net, g.detectors)},
   };
-  for (const auto& [path, text] : files)
-    if (!WriteFileText(path.string(), text, &error))
+  for (const auto& [path, text] : files) {
+    std::string reason;
+    if (!ReplaceFileText(path.string(), text, &reason)) {
+      error = "cannot write " + path.string() + ": " + reason;
       return false;
+    }
+  }
 
   if (!WriteScenarioDatabase((root / kScenarioDatabaseFile).string(), error))
     return false;

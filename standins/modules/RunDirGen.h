@@ -30,7 +30,7 @@ struct RunDirOptions
   uint32_t seed = 1;
   std::string bindir;                       // where the programs are looked for (a build root or a directory)
   std::string self_dir;                     // directory of the generator itself
-  std::string ns_host = "127.0.0.1:10013";  // fallback when QELM_NAME_SERVICE_HOST is unset
+  std::string ns_host = "127.0.0.1:10013";  // the naming service's address, written into the batch files
 };
 
 // One grid network with everything the data files need.

@@ -34,8 +34,8 @@ const char kUsage[] =
     "                     (DIR/tallyhouse/Tallyhouse, DIR/standins/management/Management,\n"
     "                     DIR/standins/modules/NOWSIM ...); default: the build tree of\n"
     "                     vlq_make_rundir itself. The batch files hold absolute paths.\n"
-    "  --ns-host H:P      naming service address used when QELM_NAME_SERVICE_HOST is\n"
-    "                     unset when a batch file runs (default 127.0.0.1:10013)\n";
+    "  --ns-host H:P      the naming service's address, written into the batch files\n"
+    "                     (default 127.0.0.1:10013)\n";
 
 bool ParseInt(const char* s, long long lo, long long hi, long long& out)
 {

@@ -3,8 +3,9 @@
 // status 1 and says why, and leaves the directory as it was. The model
 // benchmark makes its scratch files under TMPDIR and removes them, whether
 // it measured or the generator refused the size. The console's benchmark
-// fails when a message was dropped, with the handler's line. A command line
-// that is not the benchmark's gets its usage line and status 2, before
+// fails when a message was dropped, with the handler's line. The message
+// list's benchmark measures with accessibility on as well as off. A command
+// line that is not the benchmark's gets its usage line and status 2, before
 // anything runs.
 #include <gtest/gtest.h>
 
@@ -133,6 +134,9 @@ TEST(BenchRefusals, BadCommandLineGetsTheUsage)
       {VLQ_MODEL_BENCH, {"--links", "abc"}},
       {VLQ_VIEW_BENCH, {"--rounds", "abc"}},
       {VLQ_VIEWTOOLS_BENCH, {"--links", "12abc"}},
+      {VLQ_MESSAGE_LIST_BENCH, {"--lines", "99"}},
+      {VLQ_MESSAGE_LIST_BENCH, {"--rounds", "0"}},
+      {VLQ_MESSAGE_LIST_BENCH, {"--lines"}},
   };
   for (const Case& c : cases) {
     std::string label = fs::path(c.path).filename().string();
@@ -141,6 +145,27 @@ TEST(BenchRefusals, BadCommandLineGetsTheUsage)
     EXPECT_EQ(RunBench(c.path, c.args, tmp, out), 2) << label << ": " << ReadFile(out);
     EXPECT_NE(ReadFile(out).find("usage: "), std::string::npos) << label << ": " << ReadFile(out);
   }
+  EXPECT_EQ(BenchFiles(tmp), std::vector<std::string>{});
+}
+
+// The message list's benchmark measures with accessibility off and on
+// (turned on without a screen reader), each figure beside its goal.
+TEST(BenchRefusals, MessageListBenchMeasuresWithAccessibilityOffAndOn)
+{
+  TempDir dir("vlq-bench");
+  const std::string tmp = dir.file("tmp"), out = dir.file("out.txt");
+  fs::create_directories(tmp);
+  EXPECT_EQ(RunBench(VLQ_MESSAGE_LIST_BENCH, {"--lines", "300", "--rounds", "1"}, tmp, out), 0)
+      << ReadFile(out);
+  const std::string text = ReadFile(out);
+  for (const char* row : {"  off                  300", "  on                   300"})
+    EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+  std::size_t goals = 0;
+  for (std::size_t at = text.find("ratio <= 2 x: "); at != std::string::npos;
+       at = text.find("ratio <= 2 x: ", at + 1))
+    ++goals;
+  EXPECT_EQ(goals, 2u) << text;
+  EXPECT_EQ(text.find("FAILED"), std::string::npos) << text;
   EXPECT_EQ(BenchFiles(tmp), std::vector<std::string>{});
 }
 

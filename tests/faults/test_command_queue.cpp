@@ -1,10 +1,10 @@
 // The command queue between the operator dialogs and the controller: the
 // actions leave the caller at once and are made later on the queue's own
 // thread, in the order given, each failed action told once with the text of
-// its first failed send; closing drops what has not begun. A send that
-// throws, on the queue's thread and on the caller's, is a failed send with
-// the exception's text, and the action's other sends and the next actions
-// are still made.
+// its first failed send; closing drops what has not begun and says how
+// many it dropped. A send that throws, on the queue's thread and on the
+// caller's, is a failed send with the exception's text, and the action's
+// other sends and the next actions are still made.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -168,9 +168,10 @@ TEST(CommandQueue, CloseDropsWhatHasNotBegun)
   queue->RunAction({Incident(3)}, callerSink);
   ASSERT_TRUE(WaitUntil([&] { return sender.Entered() == 1; }));
 
-  queue->Close();
+  EXPECT_EQ(queue->Close(), 1);                 // the second action, not begun
   queue->RunAction({Incident(4)}, callerSink);  // taken no more
-  EXPECT_EQ(queue->Pending(), 1);               // the action under way
+  EXPECT_EQ(queue->Close(), 0);
+  EXPECT_EQ(queue->Pending(), 1);  // the action under way
   sender.Open();
   queue.reset();  // waits for it
 
@@ -178,6 +179,16 @@ TEST(CommandQueue, CloseDropsWhatHasNotBegun)
   for (const GatedSender::Sent& s : sender.Sends())
     order.push_back(s.code);
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(CommandQueue, TheLineOfTheUnsentCommandsSaysHowMany)
+{
+  EXPECT_EQ(UnsentCommandsLine(0), "");
+  EXPECT_EQ(UnsentCommandsLine(1),
+            "1 command of the operator dialogs was not sent to VORLANTIS-Q: the console "
+            "closed before its turn.");
+  EXPECT_EQ(UnsentCommandsLine(3), "3 commands of the operator dialogs were not sent to VORLANTIS-Q: the "
+                                   "console closed before their turn.");
 }
 
 TEST(CommandQueue, WithoutAQueueTheActionRunsAtOnceOnTheCallersSink)

@@ -87,7 +87,8 @@ protected:
     // A project of a 2 x 2 grid, for the dialog's link list.
     std::string why;
     const std::string run = managementDir.file("run");
-    ASSERT_TRUE(system_test::MakeRunDir(run, managementDir.file("gen.out"), 2, 2, &why)) << why;
+    ASSERT_TRUE(system_test::MakeRunDir(run, managementDir.file("gen.out"), 2, 2, names.host_port(), &why))
+        << why;
     old = std::filesystem::current_path();
     std::filesystem::current_path(run);
     g_Project.SetSinks(nullptr, &loadMessages, [](int) {});
@@ -182,7 +183,7 @@ TEST_F(HungManagement, TheDialogAnswersAndTheCommandMayStillBeApplied)
   // Stopped: Add returns with the command still under way, the window
   // thread goes on handling events until the command's bound is over, and
   // the box says that the incident may still be applied.
-  ASSERT_TRUE(management.Stop());
+  ASSERT_TRUE(management.Pause());
   Child<QComboBox>(&dlg, "severity")->setCurrentIndex(6);
   const int ticksAtAdd = boxes.ticks;
   click("Add");
@@ -219,7 +220,7 @@ TEST_F(HungManagement, TheFileMenusCallsEndWithinTheirBound)
 {
   // The bring-up steps run off the window thread; each call of theirs ends
   // within the controller's bound, far below the ORB's own.
-  ASSERT_TRUE(management.Stop());
+  ASSERT_TRUE(management.Pause());
   std::future<int> subscribe = std::async(std::launch::async, [&] { return gui.Subscribe(); });
   ASSERT_EQ(subscribe.wait_for(std::chrono::seconds(45)), std::future_status::ready);
   // The status read found no answer: nothing was asked of Management.
@@ -252,7 +253,7 @@ TEST_F(HungManagement, ACommandKeepsItsBoundWhileInitializeWaits)
   ASSERT_TRUE(
       WaitUntil([&] { return Log().find("Initializing...") != std::string::npos; }, std::chrono::seconds(60)))
       << Log();
-  ASSERT_TRUE(management.Stop());
+  ASSERT_TRUE(management.Pause());
   send = std::async(std::launch::async, [&] {
     const int code = gui.SendIncident(1, 1, 2, 1.0f, 10.0f, 0.5f);
     return std::make_pair(code, gui.GetLastError());

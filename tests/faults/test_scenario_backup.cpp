@@ -95,6 +95,10 @@ TEST_F(ScenarioBackup, AMalformedFileIsToldAndKeptBesideTheOneWrittenBack)
        "estimate/vms.dat.bad; 1 "
        "signs read before the fault are loaded.",
        1},
+      {"negative count", kVMS, "-1\n",
+       "estimate/vms.dat could not be read at line 1 (the count). The file is kept as estimate/vms.dat.bad; "
+       "0 signs read before the fault are loaded.",
+       0},
       {"incident cut", kIncidents, "3\n10 20 5 9 0.5\n20 30 5 9 0.5\n30 40 5\n",
        "estimate/incident.dat could not be read at line 4 (record 3 of 3). The file is kept as "
        "estimate/incident.dat.bad; 2 incidents read before the fault are loaded.",

@@ -82,7 +82,7 @@ TEST_F(StoreRestart, TheNextCycleIsServedByTheRestartedStore)
   ASSERT_TRUE(g_Project.LoadProjectAndWriteBack());
   PanelDisplay display;
   GuiThread window;
-  gui.Target().SetDisplay(&display, window.Poster());
+  const DisplayBinding bound(gui.Target(), display, window);
   PlatformBringUp platform(&output, run);
   ServantBringUp corba(gui, {"-ORBendPoint", "giop:tcp:127.0.0.1:"});
   BringUpSequence::Options options;
@@ -125,13 +125,7 @@ TEST_F(StoreRestart, TheNextCycleIsServedByTheRestartedStore)
                 std::chrono::seconds(120)))
       << Logs(run);
   ASSERT_EQ(gui.VQSystemController::Stop(), 0) << gui.GetLastError();
-  long posted = window.Posted();
-  for (int quiet = 0; quiet < 20;) {
-    SleepMs(100);
-    const long now = window.Posted();
-    quiet = now == posted ? quiet + 1 : 0;
-    posted = now;
-  }
+  window.WaitUntilQuiet();
 
   window.Run([&] {
     EXPECT_EQ(display.Count(kTextStoreLost, true), 1);

@@ -81,12 +81,16 @@ struct FakeCorba : IBringUpCorba
   RecordingSender sender;
   std::vector<std::string>* order = nullptr;
   bool lastRealTime = false;
+  // Called with each operation's name as it is called.
+  std::function<void(const std::string&)> onCall;
 
   int Call(const std::string& name)
   {
     calls.push_back(name);
     if (order)
       order->push_back(name);
+    if (onCall)
+      onCall(name);
     auto it = results.find(name);
     return it == results.end() ? 0 : it->second;
   }

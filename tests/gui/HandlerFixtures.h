@@ -151,6 +151,8 @@ inline void ResetWorld(int links)
   g_EstimationClock = ClockRecord();
   g_PredictionClock = ClockRecord();
   g_Project.SetODSize(0);
+  ShowSeriesStage(kSourcePredict0, nullptr);
+  ShowSeriesStage(kSourcePredict1, nullptr);
   LockedPathLists paths = g_PredictedPaths.Lock();
   paths.List(0).RemoveAll();
   paths.List(1).RemoveAll();

@@ -4,8 +4,15 @@
 //   GuiThread gui;
 //   target.SetDisplay(&display, gui.Poster());
 //   gui.Run([&] { EXPECT_EQ(display.lines.size(), 3u); });   // on that thread
+//
+// A target whose loop outlives the test's body (a servant's) is bound for a
+// scope, declared after the window and the display:
+//
+//   GuiThread window;
+//   DisplayBinding bound(servant.Target(), display, window);
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -68,6 +75,19 @@ public:
     return m_posted;
   }
 
+  // Waits until nothing more has been posted for two seconds: whatever
+  // was on its way (the last messages of stopped cycles) has arrived.
+  void WaitUntilQuiet()
+  {
+    long posted = Posted();
+    for (int quiet = 0; quiet < 20;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const long now = Posted();
+      quiet = now == posted ? quiet + 1 : 0;
+      posted = now;
+    }
+  }
+
 private:
   void Loop()
   {
@@ -91,4 +111,29 @@ private:
   long m_posted = 0;
   bool m_stop = false;
   std::thread m_thread;
+};
+
+// Binds a message target to a display through a stand-in window thread for
+// the binding's scope. On leaving it, the target's loop stops before the
+// display is unbound: declared after the window and the display, it keeps
+// the loop from posting into a window thread that has ended, also when a
+// failed assertion leaves the test early.
+class DisplayBinding
+{
+public:
+  DisplayBinding(GUI_VQMsgTarget& target, IResultDisplay& display, GuiThread& window) : m_target(target)
+  {
+    m_target.SetDisplay(&display, window.Poster());
+  }
+  ~DisplayBinding()
+  {
+    if (m_target.LoopRunning())
+      m_target.StopLoop();
+    m_target.SetDisplay(nullptr, {});
+  }
+  DisplayBinding(const DisplayBinding&) = delete;
+  DisplayBinding& operator=(const DisplayBinding&) = delete;
+
+private:
+  GUI_VQMsgTarget& m_target;
 };

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,16 +35,17 @@ inline bool ProgramsBuilt(std::string* missing)
 }
 
 // Lays out a run directory of a rows x cols grid whose batch files start
-// the built programs. False, with the generator's output, when it fails.
+// the built programs with the naming service at nsHost (host:port). False,
+// with the generator's output, when it fails.
 inline bool MakeRunDir(const std::string& run, const std::string& outFile, int rows, int cols,
-                       std::string* why)
+                       const std::string& nsHost, std::string* why)
 {
   ChildProcess gen;
   ChildProcess::Options o;
   o.stdout_file = o.stderr_file = outFile;
   if (!gen.Start(VLQ_MAKE_RUNDIR,
                  {run, "--rows", std::to_string(rows), "--cols", std::to_string(cols), "--seed", "5",
-                  "--bindir", VLQ_BUILD_ROOT, "--ns-host", "127.0.0.1:1"},
+                  "--bindir", VLQ_BUILD_ROOT, "--ns-host", nsHost},
                  o) ||
       !gen.Wait(std::chrono::seconds(60)) || gen.ExitCode() != 0) {
     *why = ReadFile(outFile);
@@ -98,18 +100,20 @@ inline std::string Logs(const std::string& run)
   return out;
 }
 
-// Every program of the run has logged that it is ready.
-inline bool AllProgramsReady(const std::string& run)
+// Every program of the run has logged that it is ready, but those whose
+// log is named in notStarted.
+inline bool AllProgramsReady(const std::string& run, const std::vector<std::string>& notStarted = {})
 {
   for (const std::string& log : RunLogs())
-    if (ReadFile(run + "/" + log).find("Succeded.") == std::string::npos)
+    if (std::find(notStarted.begin(), notStarted.end(), log) == notStarted.end() &&
+        ReadFile(run + "/" + log).find("Succeded.") == std::string::npos)
       return false;
   return true;
 }
 
-// A run directory of a rows x cols grid, made the working directory, with
-// QELM_NAME_SERVICE_HOST naming a free loopback port; skipped when the
-// programs are not built. The end ends whatever is left of the run (by the
+// A run directory of a rows x cols grid, made the working directory, whose
+// batch files and QELM_NAME_SERVICE_HOST name the naming service on a free
+// loopback port; skipped when the programs are not built. The end ends whatever is left of the run (by the
 // ids this process started or working in the run directory) and empties
 // the network.
 class SystemRun : public ::testing::Test
@@ -124,10 +128,11 @@ protected:
       GTEST_SKIP() << why << " is not built";
     run = std::filesystem::canonical(dir.path()).string() + "/run";
     port = FreeLoopbackPort();
-    ASSERT_TRUE(MakeRunDir(run, dir.file("gen.out"), m_rows, m_cols, &why)) << why;
-    // The console runs in its run directory and names the naming service
-    // through the environment, which the batch files inherit.
-    ::setenv("QELM_NAME_SERVICE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    const std::string nsHost = "127.0.0.1:" + std::to_string(port);
+    // The batch files carry the naming service's address; the console,
+    // which runs in its run directory, takes it from the environment.
+    ASSERT_TRUE(MakeRunDir(run, dir.file("gen.out"), m_rows, m_cols, nsHost, &why)) << why;
+    ::setenv("QELM_NAME_SERVICE_HOST", nsHost.c_str(), 1);
     old = std::filesystem::current_path();
     std::filesystem::current_path(run);
   }

@@ -68,12 +68,13 @@ protected:
 TEST(BringUpRules, StepsOfferedByStateAndDistribution)
 {
   using S = BringUpStep;
-  // state -> offered steps, for (distributed, not distributed), data ready.
+  // state -> offered steps, for a machine sum of 0 and for others, data
+  // ready.
   struct Case
   {
     S step;
-    std::vector<int> local;        // states that offer it, modules on the server
-    std::vector<int> distributed;  // states that offer it, modules on clients
+    std::vector<int> local;    // states that offer it, machine sum 0
+    std::vector<int> clients;  // states that offer it, any other sum
   };
   const Case cases[] = {
       {S::kCheckSystemSettings, {0}, {0}},  {S::kActivateNamingService, {1}, {1}},
@@ -82,50 +83,83 @@ TEST(BringUpRules, StepsOfferedByStateAndDistribution)
   };
   for (const Case& c : cases)
     for (int state = 0; state <= 6; ++state)
-      for (bool distributed : {false, true}) {
-        const std::vector<int>& offered = distributed ? c.distributed : c.local;
+      for (int sum : {0, 4, 1, -9}) {
+        const std::vector<int>& offered = sum != 0 ? c.clients : c.local;
         const bool expected = std::find(offered.begin(), offered.end(), state) != offered.end();
-        EXPECT_EQ(BringUpStepOffered(c.step, state, distributed, true, true), expected)
-            << static_cast<int>(c.step) << " state " << state << " distributed " << distributed;
+        EXPECT_EQ(BringUpStepOffered(c.step, state, sum, true, true), expected)
+            << static_cast<int>(c.step) << " state " << state << " machine sum " << sum;
         // Nothing without a project; only Check System Settings without the
         // data handed to the views.
-        EXPECT_FALSE(BringUpStepOffered(c.step, state, distributed, false, false));
-        EXPECT_EQ(BringUpStepOffered(c.step, state, distributed, true, false),
+        EXPECT_FALSE(BringUpStepOffered(c.step, state, sum, false, false));
+        EXPECT_EQ(BringUpStepOffered(c.step, state, sum, true, false),
                   expected && c.step == S::kCheckSystemSettings);
       }
 }
 
-TEST(BringUpRules, DistributionValues)
+// distribution.ini as the sequence reads it: the sum of the nine numbers
+// decides whether the client step comes after the naming service, while
+// the Distribution dialog opens in distributed mode for any client machine.
+TEST_F(BringUp, DistributionValues)
 {
-  TempDir dir;
   struct Case
   {
     const char* name;
     const char* text;  // null: no file
     std::vector<int> values;
-    bool distributed;
+    bool dialogDistributed;  // the dialog opens in distributed mode
+    bool clientStep;         // the client step follows the naming service
   };
   const Case cases[] = {
-      {"no file", nullptr, {-1, -1, -1, -1, -1, -1, -1, -1, -1}, false},
+      {"no file", nullptr, {-1, -1, -1, -1, -1, -1, -1, -1, -1}, false, true},
       {"all on the server",
        "[VORLANTISQ]\nforesim=0\nnowsim=0\nnearvet=0\nfarvet=0\nmanagement=0\n"
        "tallyhouse=0\node=0\nodp=0\nforesim1=0\n",
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       false,
        false},
+      {"one client",
+       "[VORLANTISQ]\nforesim=0\nnowsim=0\nnearvet=0\nfarvet=1\nmanagement=0\n"
+       "tallyhouse=0\node=0\nodp=0\nforesim1=0\n",
+       {0, 0, 0, 1, 0, 0, 0, 0, 0},
+       true,
+       true},
+      // The rule is on the sum: an unset row and a client sum to 0.
       {"sum 0, one client",
        "[VORLANTISQ]\nforesim=-1\nnowsim=1\nnearvet=0\nfarvet=0\nmanagement=0\n"
        "tallyhouse=0\node=0\nodp=0\nforesim1=0\n",
        {-1, 1, 0, 0, 0, 0, 0, 0, 0},
-       true},
-      {"machine 8", "[vorlantisq]\nFORESIM1=8\n", {-1, -1, -1, -1, -1, -1, -1, -1, 8}, true},
-      {"machine 9 is no client", "[VORLANTISQ]\nodp=9\n", {-1, -1, -1, -1, -1, -1, -1, 9, -1}, false},
+       true,
+       false},
+      {"machine 8, the rest unset",
+       "[vorlantisq]\nFORESIM1=8\n",
+       {-1, -1, -1, -1, -1, -1, -1, -1, 8},
+       true,
+       false},
+      {"machine 9 is no client", "[VORLANTISQ]\nodp=9\n", {-1, -1, -1, -1, -1, -1, -1, 9, -1}, false, true},
   };
+  const std::string path = dir.file("distribution.ini");
   for (const Case& c : cases) {
-    const std::string path = dir.file(std::string(c.name) + ".ini");
+    std::filesystem::remove(path);
     if (c.text)
       std::ofstream(path) << c.text;
-    EXPECT_EQ(ReadDistribution(path).distributed, c.distributed) << c.name;
-    EXPECT_EQ(ReadMachineSum(path), std::accumulate(c.values.begin(), c.values.end(), 0)) << c.name;
+    EXPECT_EQ(ReadDistribution(path).distributed, c.dialogDistributed) << c.name;
+    const int sum = std::accumulate(c.values.begin(), c.values.end(), 0);
+    EXPECT_EQ(ReadMachineSum(path), sum) << c.name;
+
+    auto b = Make();
+    EXPECT_EQ(b->MachineSum(), sum) << c.name;
+    ASSERT_EQ(b->CheckSystemSettings(nullptr), BringUpSequence::Result::kDone) << c.name;
+    ASSERT_EQ(b->ActivateNamingService(), BringUpSequence::Result::kDone) << c.name;
+    if (c.clientStep) {
+      EXPECT_EQ(b->ActivateServerModules(), BringUpSequence::Result::kNotRun) << c.name;
+      EXPECT_EQ(b->ActivateClientModules(), BringUpSequence::Result::kDone) << c.name;
+      EXPECT_EQ(b->State(), kStateClientModules) << c.name;
+    } else {
+      EXPECT_EQ(b->ActivateClientModules(), BringUpSequence::Result::kNotRun) << c.name;
+      EXPECT_EQ(b->State(), kStateNamingService) << c.name;
+    }
+    EXPECT_EQ(b->ActivateServerModules(), BringUpSequence::Result::kDone) << c.name;
+    EXPECT_EQ(b->State(), kStateServerModules) << c.name;
   }
 }
 
@@ -170,7 +204,7 @@ TEST_F(BringUp, TheWholeSequence)
 
   auto b = Make();
   EXPECT_EQ(b->State(), kStateNothing);
-  EXPECT_FALSE(b->Distributed());
+  EXPECT_EQ(b->MachineSum(), 0);
   bool shown = false;
   EXPECT_EQ(b->CheckSystemSettings([&] { shown = true; }), BringUpSequence::Result::kDone);
   EXPECT_TRUE(shown);
@@ -262,7 +296,7 @@ TEST_F(BringUp, DistributedModulesGoThroughTheClientReminder)
                                                    {"ode", 3},
                                                    {"odp", 0}});
   auto b = Make();
-  EXPECT_TRUE(b->Distributed());
+  EXPECT_EQ(b->MachineSum(), 5);
   b->CheckSystemSettings(nullptr);
   b->ActivateNamingService();
   EXPECT_EQ(b->ActivateServerModules(), BringUpSequence::Result::kNotRun);
@@ -282,7 +316,7 @@ TEST_F(BringUp, DistributedModulesGoThroughTheClientReminder)
   // The Distribution dialog puts everything on the server: read again.
   WriteDistribution(dir.file("distribution.ini"), kAllOnServer);
   b->ReloadDistribution();
-  EXPECT_FALSE(b->Distributed());
+  EXPECT_EQ(b->MachineSum(), 0);
 }
 
 TEST_F(BringUp, LauncherFailuresKeepTheState)

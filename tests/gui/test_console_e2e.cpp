@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -30,6 +29,7 @@
 #include "GlobalArrays.h"
 #include "LaunchedProcesses.h"
 #include "LinkSeries.h"
+#include "MessageList.h"
 #include "SystemFixtures.h"
 #include "ViewProbe.h"
 
@@ -146,9 +146,9 @@ TEST_F(ConsoleEndToEnd, FileMenuBringsTheSystemUpAndCloseComponentsEndsIt)
 
   // The progress of the steps and the handler's lines in the message list.
   std::vector<std::string> lines;
-  auto* list = g_pComponentView->findChild<QListWidget*>();
-  for (int i = 0; i < list->count(); ++i)
-    lines.push_back(list->item(i)->text().toStdString());
+  auto* list = g_pComponentView->findChild<MessageList*>();
+  for (int i = 0; i < list->Count(); ++i)
+    lines.push_back(list->Line(i).toStdString());
   for (const char* line : {"Started naming_service.bat (Naming_Service), process ",
                            "Connected to VORLANTIS-Q.", "VORLANTIS-Q scheduler started.", "NOWSIM Time: "})
     EXPECT_NE(

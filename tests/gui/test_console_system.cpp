@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -23,10 +22,12 @@
 #include "CComponentView.h"
 #include "CDlgCyclesInput.h"
 #include "CDlgDistribution.h"
+#include "CDrawLine.h"
 #include "CLogicView.h"
 #include "ConsoleSystem.h"
 #include "ConsoleWindows.h"
 #include "HandlerFixtures.h"
+#include "MessageList.h"
 #include "UiFixtures.h"
 
 using bringup_test::FakeCorba;
@@ -45,9 +46,9 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
 std::vector<std::string> PanelLines()
 {
   std::vector<std::string> out;
-  if (auto* list = g_pComponentView ? g_pComponentView->findChild<QListWidget*>() : nullptr)
-    for (int i = 0; i < list->count(); ++i)
-      out.push_back(list->item(i)->text().toStdString());
+  if (auto* list = g_pComponentView ? g_pComponentView->findChild<MessageList*>() : nullptr)
+    for (int i = 0; i < list->Count(); ++i)
+      out.push_back(list->Line(i).toStdString());
   return out;
 }
 
@@ -216,12 +217,50 @@ TEST_F(FrameBringUp, TheFramesEndWaitsForARunningStepThenStopsAndEndsTheRun)
   QTest::qWait(20);
 }
 
+// Setup CORBA and Start resets the per-link series before it subscribes to
+// the modules' messages: a result written after the subscription is never
+// wiped by a reset still waiting for its turn on the window thread, which
+// this test keeps from its events while the step runs.
+TEST_F(FrameBringUp, TheSeriesAreResetBeforeTheSubscription)
+{
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdCheckSystemSettings));
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdActivateNamingService));
+  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdActivateServerModules));
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(Frame().m_nSystemState, 4);
+
+  CDrawLine* link = g_LineArray[0];
+  link->SetSeries(kMeasureSpeed, kSourceEstimate, 70, 33.0);
+  double atSubscribe = -1, afterStart = -1;
+  std::promise<void> started;
+  corba.onCall = [&](const std::string& name) {
+    if (name == "Subscribe") {
+      atSubscribe = link->Series(kMeasureSpeed, kSourceEstimate, 70);
+      // The first result of the run, written on another thread.
+      link->SetSeries(kMeasureSpeed, kSourceEstimate, 70, 44.0);
+    }
+    if (name == "Start") {
+      afterStart = link->Series(kMeasureSpeed, kSourceEstimate, 70);
+      started.set_value();
+    }
+  };
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdSetupCorbaAndStart));
+  ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(atSubscribe, kResetSpeed);
+  EXPECT_EQ(afterStart, 44.0);
+  ASSERT_TRUE(Idle());
+  corba.onCall = nullptr;
+  EXPECT_EQ(Frame().m_nSystemState, 5);
+  EXPECT_EQ(link->Series(kMeasureSpeed, kSourceEstimate, 70), 44.0);
+}
+
 TEST_F(FrameBringUp, DistributionSchemeOkIsReadAgainByTheFrameAndTheSteps)
 {
   // A frame of the console's own system control, over this run directory.
   ConsoleSystem system;
   system.Attach(Frame());
-  EXPECT_FALSE(Frame().m_bDistributed);
+  EXPECT_EQ(Frame().m_nMachineSum, 0);
   std::string kind;
   // Distributed Mode, then OK.
   AcceptNextDialog(&kind, [](QDialog* d) {
@@ -231,9 +270,8 @@ TEST_F(FrameBringUp, DistributionSchemeOkIsReadAgainByTheFrameAndTheSteps)
   });
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdDistributionScheme));
   EXPECT_EQ(kind, "CDlgDistribution");
-  EXPECT_TRUE(Frame().m_bDistributed);
   EXPECT_EQ(Frame().m_nMachineSum, 4);
-  EXPECT_TRUE(system.BringUp()->Sequence().Distributed());
+  EXPECT_EQ(system.BringUp()->Sequence().MachineSum(), 4);
 
   // Cycles opens its dialog over the project.
   AcceptNextDialog(&kind);

@@ -158,10 +158,32 @@ TEST_F(Controller, FailuresOfTheRemoteSide)
   EXPECT_EQ(controller.Unsubscribe(5), 8);
   EXPECT_EQ(controller.GetLastError(), "Failed to unsubscribe the message target.");
 
+  // A failed Initialize tells the modules Management could not reach when
+  // its result names them; any other result has no reason to tell.
+  const struct
+  {
+    CORBA::Long result;
+    const char* text;
+  } initializeFailures[] = {
+      {2, kUnknown},
+      {-1, kUnknown},
+      {1024, kUnknown},
+      {1024 + 128, kUnknown},
+      {1024 + 1, "Module NOWSIM is not running or did not initialize."},
+      {1024 + 64, "Module FARVET is not running or did not initialize."},
+      {1024 + 2 + 32, "Modules FORESIM and NEARVET are not running or did not initialize."},
+      {1024 + 1 + 8 + 64, "Modules NOWSIM, ODE and FARVET are not running or did not initialize."},
+      {1024 + 127, "Modules NOWSIM, FORESIM, FORESIM1, ODE, ODP, NEARVET and FARVET are not running or did "
+                   "not initialize."},
+  };
+  for (const auto& f : initializeFailures) {
+    management->initializeResult = f.result;
+    EXPECT_EQ(controller.Initialize(), 9) << f.result;
+    EXPECT_EQ(controller.GetLastError(), f.text) << f.result;
+    EXPECT_FALSE(controller.HasRecordStore());
+  }
   management->initializeResult = 2;
   EXPECT_EQ(controller.Initialize(), 9);
-  EXPECT_EQ(controller.GetLastError(), kUnknown);
-  EXPECT_FALSE(controller.HasRecordStore());
 
   // The text stays after a success.
   management->registerResult = 4;

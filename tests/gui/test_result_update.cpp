@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "HandlerFixtures.h"
 #include "LinkSeries.h"
@@ -190,18 +192,33 @@ TEST(HandlerRules, MinuteOfTime)
   };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {0, true, 0},      {4200, true, 70},          {86399, true, 1439}, {86400, true, 0},
-      {90000, true, 60}, {59.9f, true, 0},          {1e30f, true, -1},   {-1, false, 0},
-      {-0.5f, false, 0}, {std::nanf(""), false, 0}, {inf, false, 0},     {-inf, false, 0},
+      {0, true, 0},
+      {4200, true, 70},
+      {86399, true, 1439},
+      {86400, true, 0},
+      {90000, true, 60},
+      {59.9f, true, 0},
+      // Days past the per-minute stores' 5000 minutes wrap as the second
+      // day does.
+      {300000, true, 680},
+      {365 * 86400.0f + 60, true, 1},
+      // The last float time below 2^29 s, whose steps are still shorter
+      // than a minute: 8947848 minutes, 1128 of the day.
+      {536870880.0f, true, 1128},
+      {kTimeNowLimitSeconds, false, 0},
+      {1e30f, false, 0},
+      {1e38f, false, 0},
+      {-1, false, 0},
+      {-0.5f, false, 0},
+      {std::nanf(""), false, 0},
+      {inf, false, 0},
+      {-inf, false, 0},
   };
   for (const Case& c : cases) {
     int m = -99;
     EXPECT_EQ(MinuteOfTime(c.time, m), c.ok) << c.time;
-    if (c.ok && c.minute >= 0) {
-      EXPECT_EQ(m, c.minute) << c.time;
-    }
     if (c.ok) {
-      EXPECT_TRUE(m >= 0 && m < 1440) << c.time << " gave " << m;
+      EXPECT_EQ(m, c.minute) << c.time;
     }
   }
 }
@@ -308,6 +325,12 @@ TEST_F(Handler, NowsimRecordsThatDoNotFit)
       {"time_now negative",
        [](PlainRecord& s, PlainRecord&) { s.F[3][0] = -60; },
        {"Skipped GUIRTSTATDATA: time_now -60"},
+       false,
+       false,
+       false},
+      {"time_now far out of range",
+       [](PlainRecord& s, PlainRecord&) { s.F[3][0] = 1e38f; },
+       {"Skipped GUIRTSTATDATA: time_now 1e+38 is not a time; NOWSIM results not shown"},
        false,
        false,
        false},
@@ -622,10 +645,12 @@ struct PaintingDisplay : RecordingDisplay
   }
 };
 
-// The window thread paints between the steps of a message: while the link
-// values are written nothing it paints from has moved, and when the views
-// are told to repaint everything has.
-TEST_F(Prediction, NothingPaintedMovesBeforeTheLinkValuesAreWritten)
+// The window thread paints between the steps of a message. While an
+// estimation's values are written nothing it paints from has moved; a
+// prediction moves its stage, clocks and chart window before, its stage
+// then shown whole from its record (APredictionIsNeverShownHalfWritten).
+// When the views are told to repaint everything has moved.
+TEST_F(Prediction, WhatIsPaintedMovesOnlyOverWholeValues)
 {
   const Painted before = {60, 80, 5, 5, 0, 0, 120, {70, 70, 70}};
   struct Case
@@ -633,20 +658,24 @@ TEST_F(Prediction, NothingPaintedMovesBeforeTheLinkValuesAreWritten)
     const char* name;
     long code;
     std::vector<PlainRecord> records;
+    bool movesBeforeTheWrite;
     Painted after;
   };
   const Case cases[] = {
       {"NOWSIM at minute 71",
        MSG_NOWSIM_ENDED,
        {RTStat(71 * 60), RTLink(kLinks, 2)},
+       false,
        {60, 80, 5, 71, 71, 0, 120, {71, 71, 71}}},
       {"FORESIM, stage 70 of 3 minutes",
        MSG_FORESIM_ENDED,
        {PredLink(kKindPredLink, 3, kLinks), PredStat(kKindPredStat, 70, 3)},
+       true,
        {70, 73, 70, 5, 0, 60, 180, {70, 70, 70}}},
       {"FORESIM_1, stage 70 of 2 minutes",
        MSG_FORESIM1_ENDED,
        {PredLink(kKindPredLink1, 2, kLinks), PredStat(kKindPredStat1, 70, 2)},
+       true,
        {70, 72, 70, 5, 0, 0, 120, {70, 70, 70}}},
   };
   for (const Case& c : cases) {
@@ -664,7 +693,7 @@ TEST_F(Prediction, NothingPaintedMovesBeforeTheLinkValuesAreWritten)
         continue;
       }
       ++offWindow;
-      EXPECT_EQ(Now(d), before) << c.name;
+      EXPECT_EQ(Now(d), c.movesBeforeTheWrite ? c.after : before) << c.name;
       step.offWindow();
     }
     EXPECT_EQ(offWindow, 1) << c.name;
@@ -672,6 +701,156 @@ TEST_F(Prediction, NothingPaintedMovesBeforeTheLinkValuesAreWritten)
     ASSERT_EQ(d.atRepaint.size(), 1u) << c.name;
     EXPECT_EQ(d.atRepaint[0], c.after) << c.name;
     EXPECT_EQ(Now(d), c.after) << c.name;
+  }
+}
+
+// Which run every value of a prediction's stage (every link, measure and
+// minute, the copy of the last step included) shows: 0 or 1, or -1 when
+// the links show some of one run and some of the other (or neither).
+class TwoRuns
+{
+public:
+  TwoRuns(int kind, int source, int links) : m_source(source), m_links(links)
+  {
+    m_runs[0] = PredLink(kind, kSteps, links);
+    m_runs[1] = PredLink(kind, kSteps, links);
+    for (RecordArray<float>& values : m_runs[1].F)
+      for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] += 1000.0f;
+  }
+  static constexpr int kStart = 70, kSteps = 3;
+  const PlainRecord& Record(int run) const { return m_runs[run]; }
+  int Shown(const std::vector<int>& links) const
+  {
+    int shown = -2;
+    for (int i : links)
+      for (int measure = 0; measure < kSeriesMeasures; ++measure)
+        for (int t = 0; t <= kSteps; ++t) {
+          const double v = Series(i, measure, m_source, kStart + t);
+          const int run = v == Value(0, measure, i, t) ? 0 : v == Value(1, measure, i, t) ? 1 : -1;
+          if (shown == -2)
+            shown = run;
+          else if (run != shown)
+            return -1;
+        }
+    return shown;
+  }
+  int ShownByAll() const
+  {
+    std::vector<int> all;
+    for (int i = 0; i < m_links; ++i)
+      all.push_back(i);
+    return Shown(all);
+  }
+  // The rows of links 0 .. k - 1 as the write leaves them when it has done
+  // those links.
+  void WriteRowsOfFirst(int k, int run) const
+  {
+    using P = qelm_layout::PredLink;
+    const auto& F = m_runs[run].F;
+    for (int i = 0; i < k; ++i) {
+      const float* const values[kSeriesMeasures] = {F[P::kDensity].data() + i, F[P::kSpeed].data() + i,
+                                                    F[P::kQueue].data() + i, F[P::kFlow].data() + i};
+      g_LineArray[i]->m_dSeries.SetRecordRun(m_source, kStart, values, static_cast<std::size_t>(m_links),
+                                             kSteps, true);
+    }
+  }
+
+private:
+  // Measure of the series from the record's arrays (speed and density
+  // change places), at step t (the last step again past the stage).
+  double Value(int run, int measure, int i, int t) const
+  {
+    using P = qelm_layout::PredLink;
+    const int array[kSeriesMeasures] = {P::kDensity, P::kSpeed, P::kQueue, P::kFlow};
+    const std::size_t at = static_cast<std::size_t>(std::min(t, kSteps - 1) * m_links + i);
+    const double v = m_runs[run].F[static_cast<std::size_t>(array[measure])][at];
+    return measure == kMeasureQueue ? v * 100.0 : v;
+  }
+  int m_source, m_links;
+  PlainRecord m_runs[2];
+};
+
+// Notes which run the views would show at each repaint they are asked for.
+struct RunAtRepaint : RecordingDisplay
+{
+  const TwoRuns* runs = nullptr;
+  std::vector<int> shown;
+  void InvalidateViews() override
+  {
+    shown.push_back(runs->ShownByAll());
+    RecordingDisplay::InvalidateViews();
+  }
+};
+
+// A second run of a prediction over the stage of the first: whatever the
+// window thread reads while it is applied (at the repaint it asks for,
+// between the steps, at each moment of the write of the rows, and with the
+// write running beside it) is one run whole, never some links of the new
+// run and some of the old.
+TEST_F(Prediction, APredictionIsNeverShownHalfWritten)
+{
+  constexpr int kMany = 20000;
+  struct Case
+  {
+    long code;
+    int kind, statKind, source;
+  };
+  const Case cases[] = {{MSG_FORESIM_ENDED, kKindPredLink, kKindPredStat, kSourcePredict0},
+                        {MSG_FORESIM1_ENDED, kKindPredLink1, kKindPredStat1, kSourcePredict1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ResetWorld(kMany);
+    const TwoRuns runs(c.kind, c.source, kMany);
+    auto message = [&](int run) {
+      return std::make_shared<FetchedMessage>(
+          Message(c.code, {runs.Record(run), PredStat(c.statKind, TwoRuns::kStart, TwoRuns::kSteps)}));
+    };
+    RunAtRepaint d;
+    d.runs = &runs;
+    d.minutes[0] = d.minutes[1] = TwoRuns::kStart;
+    ASSERT_EQ(ApplyMessage(*message(0), d), 0);
+    ASSERT_EQ(runs.ShownByAll(), 0);
+
+    // The second run, step by step, each moment of its write of the rows
+    // played out: the rows of the first k links hold it.
+    std::vector<ApplyStep> steps = ApplySteps(message(1));
+    ASSERT_EQ(steps.size(), 3u);
+    ASSERT_TRUE(steps[0].onWindow && steps[1].offWindow && steps[2].onWindow);
+    d.shown.clear();
+    steps[0].onWindow(d);
+    EXPECT_EQ(d.shown, std::vector<int>{1});
+    for (int k : {0, 1, kMany / 2, kMany - 1, kMany}) {
+      runs.WriteRowsOfFirst(k, 1);
+      EXPECT_EQ(runs.ShownByAll(), 1) << "rows of " << k << " links written";
+    }
+    steps[1].offWindow();
+    steps[2].onWindow(d);
+    EXPECT_EQ(d.shown, std::vector<int>{1});
+    EXPECT_EQ(runs.ShownByAll(), 1);
+    double shown = 0;
+    EXPECT_FALSE(ShownStageValue(kMeasureDensity, c.source, TwoRuns::kStart, 0, shown));
+
+    // The first run again, its rows written on another thread while this
+    // one reads the first and the last link, as a paint of the views does.
+    steps = ApplySteps(message(0));
+    ASSERT_EQ(steps.size(), 3u);
+    steps[0].onWindow(d);
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+      steps[1].offWindow();
+      written = true;
+    });
+    int reads = 0, mixed = 0;
+    while (!written.load()) {
+      mixed += runs.Shown({0, kMany - 1}) == 0 ? 0 : 1;
+      ++reads;
+    }
+    writer.join();
+    steps[2].onWindow(d);
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads during the write";
+    EXPECT_EQ(runs.ShownByAll(), 0);
+    EXPECT_TRUE(d.Skips().empty());
   }
 }
 

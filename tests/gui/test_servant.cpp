@@ -78,7 +78,7 @@ TEST_F(Servant, MessagesFromManagementReachTheDisplay)
 {
   RecordingDisplay display;
   GuiThread window;
-  gui.Target().SetDisplay(&display, window.Poster());
+  const DisplayBinding bound(gui.Target(), display, window);
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(gui.StartServer(), 0);
   ASSERT_EQ(gui.Connect(), 0) << gui.GetLastError();

@@ -3,13 +3,19 @@
 // service, the record store, Management and every module started from the
 // run directory's batch files by the console's launcher, the bring-up steps,
 // a few cycles of results in the stores, and Close Components leaving none
-// of the run's processes behind.
+// of the run's processes behind; a console slower than the cycles that still
+// takes every cycle's records, and a module that never starts named in the
+// failed Initialize.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "BringUp.h"
 #include "BringUpRecorder.h"
@@ -32,7 +38,9 @@ namespace {
 
 // The window side of the console, reduced to what the test reads: each
 // line with the current minute when it was logged, appended to debug.log as
-// the control panel's DebugLog does, and the three views' minutes.
+// the control panel's DebugLog does, the three views' minutes, and the
+// prediction stage shown after each prediction. Each repaint of the charts
+// takes repaintMs.
 struct ConsoleDisplay : IResultDisplay
 {
   struct Line
@@ -42,17 +50,21 @@ struct ConsoleDisplay : IResultDisplay
   };
   std::vector<Line> lines;
   int minutes[3] = {0, 0, 0};
+  std::vector<int> stages;
+  int repaintMs = 0;
 
   void DebugLog(const std::string& text, bool) override
   {
     lines.push_back({text, g_CurrentMinute.load()});
     std::ofstream("debug.log", std::ios::app) << "\n" << text;
+    if (text == "Finished updating display from FORESIM.")
+      stages.push_back(g_PredictionClock.nWindowStart);
   }
   int ViewMinute(int view) const override { return minutes[view]; }
   void SetViewMinute(int view, int minute) override { minutes[view] = minute; }
   void InvalidateViews() override {}
   void InvalidatePredictionView(int) override {}
-  void RefreshPreviews() override {}
+  void RefreshPreviews() override { std::this_thread::sleep_for(std::chrono::milliseconds(repaintMs)); }
 
   int Count(const std::string& prefix) const
   {
@@ -69,7 +81,42 @@ struct ConsoleDisplay : IResultDisplay
         return it->minute;
     return -1;
   }
+  // The minutes current at the lines that begin with prefix, in order.
+  std::vector<int> Minutes(const std::string& prefix) const
+  {
+    std::vector<int> out;
+    for (const Line& l : lines)
+      if (l.text.rfind(prefix, 0) == 0)
+        out.push_back(l.minute);
+    return out;
+  }
 };
+
+// The number a program's log gives each cycle, in order: in every line
+// that holds key, the number right after the text after that follows it.
+std::vector<int> NumbersInLog(const std::string& file, const std::string& key, const std::string& after)
+{
+  std::vector<int> out;
+  const std::string log = ReadFile(file);
+  for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+    const std::size_t end = log.find('\n', at);
+    const std::size_t number = log.find(after, at);
+    if (number < end)
+      out.push_back(std::atoi(log.c_str() + number + after.size()));
+  }
+  return out;
+}
+
+// Rewrites a file of the run directory: the first occurrence of from
+// becomes to.
+void EditRunFile(const std::string& file, const std::string& from, const std::string& to)
+{
+  std::string text = ReadFile(file);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, from.size(), to);
+  ASSERT_TRUE(WriteFile(file, text));
+}
 
 class SystemEndToEnd : public SystemRun
 {
@@ -86,58 +133,73 @@ protected:
 
   std::string Logs() { return system_test::Logs(run); }
 
+  // Loads the project and takes the File menu's steps up to Setup CORBA
+  // and Start, once every program but the ones whose log is named in
+  // notStarted is ready; Setup CORBA and Start ends with the result given.
+  void BringUp(const std::vector<std::string>& notStarted = {},
+               BringUpSequence::Result setup = BringUpSequence::Result::kDone)
+  {
+    g_Project.SetSinks(nullptr, &output, [](int) {});
+    ASSERT_TRUE(g_Project.LoadProjectAndWriteBack()) << output.FirstBox();
+    gui.Target().SetDisplay(&display, window.Poster());
+    platform = std::make_unique<PlatformBringUp>(&output, run);
+    corba = std::make_unique<ServantBringUp>(gui,
+                                             std::vector<std::string>{"-ORBendPoint", "giop:tcp:127.0.0.1:"});
+    BringUpSequence::Options options;
+    options.runDir = run;
+    bringUp = std::make_unique<BringUpSequence>(*platform, *corba, output, options);
+    ASSERT_EQ(bringUp->CheckSystemSettings(nullptr), BringUpSequence::Result::kDone);
+    ASSERT_EQ(bringUp->ActivateNamingService(), BringUpSequence::Result::kDone);
+    ASSERT_TRUE(WaitUntil([&] { return PortAnswers(port); }, std::chrono::seconds(30)))
+        << ReadFile(run + "/Naming_Service.log");
+    ASSERT_EQ(bringUp->MachineSum(), 0);
+    ASSERT_EQ(bringUp->ActivateServerModules(), BringUpSequence::Result::kDone);
+    ASSERT_TRUE(WaitUntil([&] { return AllProgramsReady(run, notStarted); }, std::chrono::seconds(60)))
+        << Logs();
+    ASSERT_EQ(bringUp->SetupCorbaAndStart(), setup) << output.FirstBox() << "\n" << Logs();
+  }
+
+  // The number of the console's lines that begin with prefix.
+  int Count(const char* prefix)
+  {
+    int n = 0;
+    window.Run([&] { n = display.Count(prefix); });
+    return n;
+  }
+
+  // Stops the cycles (the test dialog's Stop) and waits until the console
+  // has applied everything they sent.
+  void StopCycles()
+  {
+    ASSERT_EQ(gui.VQSystemController::Stop(), 0) << gui.GetLastError();
+    window.WaitUntilQuiet();
+  }
+
+  // Declared before the servant, which uses them until TearDown stops it.
+  RecordingBringUpOutput output;
+  ConsoleDisplay display;
+  GuiThread window;
   QELM_GUI_i gui;
+  std::unique_ptr<PlatformBringUp> platform;
+  std::unique_ptr<ServantBringUp> corba;
+  std::unique_ptr<BringUpSequence> bringUp;
 };
 
 TEST_F(SystemEndToEnd, BringUpResultsAndCloseDown)
 {
-  RecordingBringUpOutput output;
-  g_Project.SetSinks(nullptr, &output, [](int) {});
-  ASSERT_TRUE(g_Project.LoadProjectAndWriteBack()) << (output.boxes.empty() ? "" : output.boxes.front());
+  // ---- the File menu's steps
+  ASSERT_NO_FATAL_FAILURE(BringUp());
   const int links = g_LineArray.GetSize();
   ASSERT_EQ(links, 14);
-
-  ConsoleDisplay display;
-  GuiThread window;
-  gui.Target().SetDisplay(&display, window.Poster());
-  PlatformBringUp platform(&output, run);
-  ServantBringUp corba(gui, {"-ORBendPoint", "giop:tcp:127.0.0.1:"});
-  BringUpSequence::Options options;
-  options.runDir = run;
-  BringUpSequence bringUp(platform, corba, output, options);
-
-  // ---- the File menu's steps
-  ASSERT_EQ(bringUp.CheckSystemSettings(nullptr), BringUpSequence::Result::kDone);
-  ASSERT_EQ(bringUp.ActivateNamingService(), BringUpSequence::Result::kDone);
-  ASSERT_TRUE(WaitUntil([&] { return PortAnswers(port); }, std::chrono::seconds(30)))
-      << ReadFile(run + "/Naming_Service.log");
-  ASSERT_FALSE(bringUp.Distributed());
-  ASSERT_EQ(bringUp.ActivateServerModules(), BringUpSequence::Result::kDone);
-  ASSERT_TRUE(WaitUntil([&] { return AllProgramsReady(run); }, std::chrono::seconds(60))) << Logs();
-  ASSERT_EQ(bringUp.SetupCorbaAndStart(), BringUpSequence::Result::kDone)
-      << (output.boxes.empty() ? "" : output.boxes.front()) << "\n"
-      << Logs();
-  EXPECT_EQ(bringUp.State(), kStateStarted);
+  EXPECT_EQ(bringUp->State(), kStateStarted);
   EXPECT_TRUE(output.boxes.empty());
 
   // ---- a few cycles
-  auto count = [&](const char* prefix) {
-    int n = 0;
-    window.Run([&] { n = display.Count(prefix); });
-    return n;
-  };
-  ASSERT_TRUE(WaitUntil([&] { return count("Finished updating display from FARVET.") >= 3; },
+  ASSERT_TRUE(WaitUntil([&] { return Count("Finished updating display from FARVET.") >= 3; },
                         std::chrono::seconds(180)))
       << Logs();
   // The cycles stopped (the test dialog's Stop), nothing more arrives.
-  ASSERT_EQ(gui.VQSystemController::Stop(), 0) << gui.GetLastError();
-  long posted = window.Posted();
-  for (int quiet = 0; quiet < 20;) {
-    SleepMs(100);
-    const long now = window.Posted();
-    quiet = now == posted ? quiet + 1 : 0;
-    posted = now;
-  }
+  ASSERT_NO_FATAL_FAILURE(StopCycles());
 
   // ---- the stores hold what the modules sent last
   auto fetch = [&](K::DBKIDEnum kind) {
@@ -226,8 +288,8 @@ TEST_F(SystemEndToEnd, BringUpResultsAndCloseDown)
 
   // ---- Close VORLANTIS-Q Components
   EXPECT_FALSE(RunProcesses(run).empty());
-  ASSERT_EQ(bringUp.CloseComponents(), BringUpSequence::Result::kDone);
-  EXPECT_EQ(bringUp.State(), kStateClosed);
+  ASSERT_EQ(bringUp->CloseComponents(), BringUpSequence::Result::kDone);
+  EXPECT_EQ(bringUp->State(), kStateClosed);
   EXPECT_EQ(RunProcesses(run), std::vector<std::string>{});
   // An ended program is reaped once all its threads have gone.
   WaitUntil([] { return CLaunchedProcesses::Instance().Running().empty(); }, std::chrono::seconds(10));
@@ -237,8 +299,73 @@ TEST_F(SystemEndToEnd, BringUpResultsAndCloseDown)
                   << (ReadProcess("/proc", left, p) ? p.name + " in " + p.cwd : std::string("(gone)"));
   }
   // The end of the console after that: the servant stops, nothing else is left.
-  bringUp.OnFrameDestroy();
+  bringUp->OnFrameDestroy();
   EXPECT_FALSE(gui.IsRunning());
+}
+
+// Sequential cycles run far faster than this console handles their
+// messages (its chart repaints take 30 ms each), and the console takes the
+// newest record of a kind when it handles a module's end: Management waits
+// between cycles until the console's debug.log shows it has handled what
+// was sent, so the console shows every cycle's NOWSIM minute and every
+// prediction stage, in order, none skipped and none taken twice.
+TEST_F(SystemEndToEnd, SlowConsoleTakesEveryCyclesRecords)
+{
+  display.repaintMs = 30;
+  ASSERT_NO_FATAL_FAILURE(BringUp());
+  EXPECT_TRUE(output.boxes.empty()) << output.FirstBox();
+  ASSERT_TRUE(WaitUntil([&] { return Count("NOWSIM Time:") >= 8; }, std::chrono::seconds(300))) << Logs();
+  ASSERT_NO_FATAL_FAILURE(StopCycles());
+
+  // What each module did in each cycle, from its log (the cycle the Stop
+  // came in may have ended part-way).
+  const std::vector<int> simulated =
+      NumbersInLog(run + "/estimate/NOWSIM.log", "NOWSIM: simulated ", ": minute ");
+  const std::vector<int> predicted =
+      NumbersInLog(run + "/predict/FORESIM.log", "FORESIM: predicted minutes ", "minutes ");
+  const std::vector<int> nearvet = NumbersInLog(run + "/NEARVET/NEARVET.log", "NEARVET: minute ", "minute ");
+  const std::vector<int> farvet = NumbersInLog(run + "/farvet/FARVET.log", "FARVET: minute ", "minute ");
+  ASSERT_GE(simulated.size(), 8u) << Logs();
+  window.Run([&] {
+    EXPECT_EQ(display.Minutes("NOWSIM Time: "), simulated);
+    EXPECT_EQ(display.stages, predicted);
+    EXPECT_EQ(display.Minutes("NEARVET ended."), nearvet);
+    EXPECT_EQ(display.Minutes("FARVET ended."), farvet);
+  });
+  const std::string management = ReadFile(run + "/management.log");
+  EXPECT_EQ(management.find("The console has not handled"), std::string::npos) << management;
+}
+
+// A module that never starts: Management looks for it for the time given
+// on its command line and then fails Initialize with the module's name,
+// which reaches the operator in the message list and the message box.
+TEST_F(SystemEndToEnd, ModuleThatNeverStartsIsNamedInTheFailedInitialize)
+{
+  ASSERT_NO_FATAL_FAILURE(EditRunFile(run + "/farvet.bat", "exec ", "exit 0\nexec "));
+  ASSERT_NO_FATAL_FAILURE(
+      EditRunFile(run + "/management.bat", "Management' ", "Management' '-module-wait-s' '5' "));
+  ASSERT_NO_FATAL_FAILURE(BringUp({"farvet/FARVET.log"}, BringUpSequence::Result::kStopped));
+
+  const std::string why = "Module FARVET is not running or did not initialize.";
+  EXPECT_EQ(output.FirstBox(), "Failed to initialize. Reason:" + why);
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(output.mutex);
+    lines = output.messages;
+  }
+  const auto failed = std::find(lines.begin(), lines.end(), "Failed to initialize. Reason:");
+  ASSERT_NE(failed, lines.end());
+  ASSERT_NE(failed + 1, lines.end());
+  EXPECT_EQ(*(failed + 1), why);
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "VORLANTIS-Q Initialized."), lines.end());
+  const std::string management = ReadFile(run + "/management.log");
+  EXPECT_NE(management.find("Module FARVET is not bound (looked for "), std::string::npos) << management;
+  EXPECT_NE(management.find("Initialize failed (1088): " + why), std::string::npos) << management;
+  QELM::SystemStatus status{};
+  gui.GetSystemStatus(status);
+  EXPECT_TRUE(status.active);
+  EXPECT_FALSE(status.initialized);
+  EXPECT_FALSE(status.cyclic_running);
 }
 
 }  // namespace

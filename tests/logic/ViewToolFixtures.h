@@ -40,7 +40,6 @@ public:
   int ClientHeightLogical() const override { return height; }
   void SetCapture() override { capture = true; }
   void ReleaseCapture() override { capture = false; }
-  bool HasCapture() const override { return capture; }
   void Invalidate() override { ++invalidations; }
   void SetRubberBand(const RubberBand& band) override { bands.push_back(band); }
   RubberBand Band() const { return bands.empty() ? RubberBand{} : bands.back(); }

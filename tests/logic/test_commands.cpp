@@ -9,13 +9,13 @@
 
 namespace {
 
-AppState State(bool project, bool data, int state, bool distributed = false)
+AppState State(bool project, bool data, int state, int machineSum = 0)
 {
   AppState a;
   a.projectLoaded = project;
   a.dataLoaded = data;
   a.systemState = state;
-  a.distributed = distributed;
+  a.machineSum = machineSum;
   return a;
 }
 
@@ -41,29 +41,32 @@ TEST(CommandRule, BringUpOverEveryState)
   struct Row
   {
     int state;
-    bool distributed;
+    int machineSum;  // m_nMachineSum
     const char* enabled;
   };
   const Row rows[] = {
-      // state distr. CS NS CM SM SU CC Cy VM WZ In AC EC St Ru EL EO
-      {0, false, "1000001000100100"}, {1, false, "0100001000000100"},
-      {2, false, "0001010000010100"},  // all on the server (or unset): step 4 follows step 2
-      {2, true, "0010010000010100"},   // client machines: the reminder first
-      {3, false, "0000010000000111"}, {3, true, "0001010000000111"},
-      {4, false, "0000110000001100"}, {5, false, "0000010111000000"},
-      {6, false, "0000000000000100"}, {100, false, "0000000000000100"},
+      // state sum  CS NS CM SM SU CC Cy VM WZ In AC EC St Ru EL EO
+      {0, 0, "1000001000100100"},  {1, 0, "0100001000000100"},
+      {2, 0, "0001010000010100"},   // the sum is 0: step 4 follows step 2
+      {2, 4, "0010010000010100"},   // client machines: the reminder first
+      {2, -9, "0010010000010100"},  // no distribution.ini: the reminder too
+      {2, 1, "0010010000010100"},   // any sum but 0
+      {3, 0, "0000010000000111"},  {3, 4, "0001010000000111"},
+      {3, -9, "0001010000000111"}, {4, 0, "0000110000001100"},
+      {4, 4, "0000110000001100"},  {5, 0, "0000010111000000"},
+      {6, 0, "0000000000000100"},  {100, 0, "0000000000000100"},
   };
   for (const Row& r : rows) {
     std::string got;
     for (int id : ids)
-      got += CommandRule(id, State(true, true, r.state, r.distributed), AView()).enabled ? '1' : '0';
-    EXPECT_EQ(got, r.enabled) << "state " << r.state << " distributed " << r.distributed;
+      got += CommandRule(id, State(true, true, r.state, r.machineSum), AView()).enabled ? '1' : '0';
+    EXPECT_EQ(got, r.enabled) << "state " << r.state << " machine sum " << r.machineSum;
   }
 
   // While a step runs, every bring-up command waits, in every state; the
   // other commands keep their rule.
   for (const Row& r : rows) {
-    AppState busy = State(true, true, r.state, r.distributed);
+    AppState busy = State(true, true, r.state, r.machineSum);
     busy.bringUpBusy = true;
     std::string got;
     for (int id : ids)

@@ -172,12 +172,52 @@ TEST_F(CyclesCommit, PassingChecksStoreTheSettingsAndWriteBothFiles)
   EXPECT_EQ(ReadAll("modules.dat").substr(0, modules.size()), modules);
 }
 
+TEST_F(CyclesCommit, FilesThatCannotBeWrittenAreNamedAsErrors)
+{
+  struct Case
+  {
+    std::vector<std::string> blocked;  // a directory in the way of each, named in this order
+    std::string written;               // the other file, written with the new values ("" none)
+    std::string head;                  // its first lines
+  };
+  const Case cases[] = {
+      {{"scheduler.dat"}, "modules.dat", "1\n1\n1\n1\n0\n1\n"},
+      {{"modules.dat"}, "scheduler.dat", "30 0\n"},
+      {{"scheduler.dat", "modules.dat"}, "", ""},
+  };
+  const std::string here = std::filesystem::current_path().string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocked.size() == 2 ? "both" : c.blocked[0]);
+    for (const char* f : {"scheduler.dat", "modules.dat"})
+      std::filesystem::remove_all(f);
+    std::string message;
+    for (const std::string& f : c.blocked) {
+      ASSERT_TRUE(std::filesystem::create_directory(f));
+      message +=
+          std::string(message.empty() ? "" : "\n") + "Cannot write " + here + "/" + f + ": Is a directory";
+    }
+    CyclesSelection s = InitialCyclesSelection();
+    s.runFarvet = false;
+    EXPECT_EQ(CommitCycles(g_Project, s), (CyclesRefusal{message, MessageKind::kError}));
+    // The project holds the new values all the same.
+    EXPECT_EQ(g_Project.m_Cycle[kCycleNowsimPeriod], 30);
+    EXPECT_EQ(g_Project.m_nRunFarvet, 0);
+    for (const std::string& f : c.blocked)
+      EXPECT_TRUE(std::filesystem::is_directory(f)) << f;
+    if (!c.written.empty()) {
+      EXPECT_EQ(ReadAll(c.written).substr(0, c.head.size()), c.head);
+    }
+  }
+}
+
 TEST_F(CyclesCommit, FailedCheckChangesNothing)
 {
   CyclesSelection s = InitialCyclesSelection();
   s.entry[kFieldOdeCycle] = EntryOf(kFieldOdeCycle, "20");
   s.runOD = false;
-  ASSERT_NE(CommitCycles(g_Project, s), std::nullopt);
+  const std::optional<CyclesRefusal> refused = CommitCycles(g_Project, s);
+  ASSERT_NE(refused, std::nullopt);
+  EXPECT_EQ(refused->kind, MessageKind::kWarning);
   for (int i = 0; i < kCycleEntries; ++i)
     EXPECT_EQ(g_Project.m_Cycle[i], 1000 + i) << i;
   EXPECT_EQ(g_Project.m_nRunOD, 7);

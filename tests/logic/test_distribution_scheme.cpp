@@ -103,7 +103,10 @@ TEST(DistributionScheme, UnwritableFileIsReported)
 {
   fixtures::RunDir run;
   const std::string path = "missing/distribution.ini";
-  EXPECT_FALSE(WriteDistribution(path, DistributedPreset()));
+  std::string reason;
+  EXPECT_FALSE(WriteDistribution(path, DistributedPreset(), &reason));
+  EXPECT_EQ(DistributionWriteMessage(path, reason),
+            "Cannot write " + run.path() + "/missing/distribution.ini: No such file or directory");
   EXPECT_EQ(DistributionWriteMessage(path), "Cannot write " + run.path() + "/missing/distribution.ini");
 }
 

@@ -396,30 +396,47 @@ TEST_F(Select, LinksClicksAndMisses)
   EXPECT_EQ(hooks.linkInfo, 2);
 }
 
-TEST_F(Select, CamerasOpenTheirPictureEveryTime)
+TEST_F(Select, CamerasOpenTheirPictureEveryTimeAndKeepTheSelection)
 {
   CDrawCCTV* cam = AddCamera({100, 100}, "http://cam1.example/view");
   CDrawNode* node = AddNode(500, 500);
-  SelectNode(node);
+  CDrawLine* link = AddLink({500, 500}, {900, 500});
+  SelectLink(link);
+  SelectNode(node);  // the link stays listed for the chart and the export
   view.model.m_nSelectKind = kSelectCamera;
   CDrawTool& tool = Tool(kToolSelect);
-  Click(tool, view, {102, 131});
-  EXPECT_EQ(g_SelectedCCTVs, std::vector<CDrawCCTV*>{cam});
-  EXPECT_TRUE(g_SelectedNodes.empty());
-  EXPECT_EQ(node->m_nSelectMark, 0);
-  Click(tool, view, {100, 130});  // already the selected camera
+  // A shown camera (every camera is) is not selected: the nodes and links
+  // selected before stay, marks and all; the browser starts each time.
+  for (ScreenPoint at : {ScreenPoint{102, 131}, ScreenPoint{100, 130}}) {
+    Click(tool, view, at);
+    EXPECT_TRUE(g_SelectedCCTVs.empty());
+    EXPECT_EQ(g_SelectedNodes, std::vector<CDrawNode*>{node});
+    EXPECT_EQ(node->m_nSelectMark, 1);
+    EXPECT_EQ(SelectedLink(), link);
+  }
   EXPECT_EQ(hooks.cameras,
             (std::vector<std::string>{"http://cam1.example/view", "http://cam1.example/view"}));
   EXPECT_EQ(cam->m_nShown, 1);
+  EXPECT_TRUE(hooks.nodeRows.empty());
+  EXPECT_EQ(hooks.linkInfo, 0);
+  // A hidden camera is selected in place of everything else.
+  cam->m_nShown = 0;
+  Click(tool, view, {100, 130});
+  EXPECT_EQ(g_SelectedCCTVs, std::vector<CDrawCCTV*>{cam});
+  EXPECT_EQ(cam->m_nShown, 1);
+  EXPECT_TRUE(g_SelectedNodes.empty() && g_SelectedLinks.empty());
+  EXPECT_EQ(node->m_nSelectMark, 0);
+  EXPECT_EQ(hooks.cameras.size(), 3u);
   // Farther than 5: nothing found, the selection cleared, no browser.
+  SelectNode(node);
   Click(tool, view, {110, 130});
-  EXPECT_TRUE(g_SelectedCCTVs.empty());
-  EXPECT_EQ(hooks.cameras.size(), 2u);
+  EXPECT_TRUE(g_SelectedCCTVs.empty() && g_SelectedNodes.empty());
+  EXPECT_EQ(hooks.cameras.size(), 3u);
   // A double click with cameras chosen finds nothing and clears.
   SelectCCTV(cam);
   tool.OnLButtonDblClk(view, kKeyLButton, {100, 130});
   EXPECT_TRUE(g_SelectedCCTVs.empty());
-  EXPECT_EQ(hooks.cameras.size(), 2u);
+  EXPECT_EQ(hooks.cameras.size(), 3u);
 }
 
 TEST_F(Select, DoubleClickSelectsWithoutTakingTheOrigin)

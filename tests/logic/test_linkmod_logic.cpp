@@ -1,5 +1,5 @@
 // The link property dialog's logic: a link's attributes as the members,
-// records built from them, list lines, the delete guard and
+// records built from them, list lines, the delete warning and
 // estimate/new_network.dat byte for byte.
 #include <gtest/gtest.h>
 
@@ -67,10 +67,11 @@ TEST_F(LinkModLogic, AddingAtOnceStoresTheLinksAttributes)
   EXPECT_EQ(LinkModLinkRow(0), 1);
   EXPECT_EQ(LinkModLinkRow(1), -1);
 
-  // One record: the count and its line once.
+  // One record: three lines, the count and the record's line twice.
   const std::filesystem::path file = "estimate/new_network.dat";
   ASSERT_TRUE(WriteNewNetworkFileIn(".", prompts));
   EXPECT_EQ(ReadAll(file), "1\n"
+                           "     20        30      1.0     10.0      2000    2   1    1800    2200\n"
                            "     20        30      1.0     10.0      2000    2   1    1800    2200\n");
   // No records: the count alone.
   g_LinkModArray.RemoveAll();
@@ -94,6 +95,8 @@ TEST_F(LinkModLogic, EditedValuesAndTimesInTheFile)
   EXPECT_EQ(ReadAll("estimate/new_network.dat"),
             "2\n"
             "     30        40    480.0    540.0       500    3   2    1900    2100\n"
+            "     30        40    480.0    540.0       500    3   2    1900    2100\n"
+            "     10        20      0.0   1439.0      1000    2   1    1800    2200\n"
             "     10        20      0.0   1439.0      1000    2   1    1800    2200\n");
   EXPECT_EQ(LinkModListLines()[1], "Link No.   1:   10->  20, Time:[0:00,23:59]");
 }
@@ -121,24 +124,27 @@ TEST_F(LinkModLogic, ChecksAndChange)
   EXPECT_EQ(g_LinkModArray[0]->m_dModEnd, 200.0);
 }
 
-TEST_F(LinkModLogic, DeleteGuard)
+TEST_F(LinkModLogic, DeleteWarnsWhileTheRecordIsInForce)
 {
   struct Case
   {
     int minute;
-    bool deleted;
+    bool warned;
   };
-  // The record's window is minutes 1 to 10, both included.
-  const Case cases[] = {{0, true}, {1, false}, {5, false}, {10, false}, {11, true}, {-1, true}};
+  // The record's window is minutes 1 to 10, both included; it is deleted
+  // at every minute, with the warning while the minute lies within it.
+  const Case cases[] = {{0, false}, {1, true}, {5, true}, {10, true}, {11, false}, {-1, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.minute);
     g_LinkModArray.RemoveAll();
     prompts.Clear();
     ASSERT_TRUE(AddLinkMod(Chosen(0), prompts));
-    EXPECT_EQ(DeleteLinkMod(0, k.minute, prompts), k.deleted);
-    EXPECT_EQ(g_LinkModArray.GetSize(), k.deleted ? 0 : 1);
+    ASSERT_TRUE(AddLinkMod(Chosen(2), prompts));
+    EXPECT_TRUE(DeleteLinkMod(0, k.minute, prompts));
+    ASSERT_EQ(g_LinkModArray.GetSize(), 1);
+    EXPECT_EQ(g_LinkModArray[0]->m_nIndex, 2);  // the other record stays
     EXPECT_EQ(prompts.messages,
-              k.deleted ? std::vector<std::string>{} : std::vector<std::string>{kLinkModInUseMessage});
+              k.warned ? std::vector<std::string>{kLinkModInUseMessage} : std::vector<std::string>{});
   }
   EXPECT_FALSE(DeleteLinkMod(-1, 0, prompts));
   EXPECT_FALSE(DeleteLinkMod(7, 0, prompts));
@@ -149,7 +155,10 @@ TEST_F(LinkModLogic, FileThatCannotBeWritten)
   ASSERT_TRUE(AddLinkMod(Chosen(0), prompts));
   std::filesystem::remove_all("estimate");
   EXPECT_FALSE(WriteNewNetworkFileIn(".", prompts));
-  EXPECT_EQ(prompts.messages, (std::vector<std::string>{" The file is in use"}));
+  EXPECT_EQ(prompts.messages,
+            (std::vector<std::string>{" The file is in use\nCannot write " +
+                                      std::filesystem::absolute("estimate/new_network.dat").string() +
+                                      ": No such file or directory"}));
   EXPECT_EQ(g_LinkModArray.GetSize(), 1);
 }
 

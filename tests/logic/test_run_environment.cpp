@@ -46,34 +46,33 @@ TEST(BatchFiles, EveryProgramGetsItsFile)
   EXPECT_TRUE(fs::is_symlink("NAMEDIR"));
 
   const std::string nowsim = fs::canonical(bin / "NOWSIM").string();
-  EXPECT_EQ(ReadAll("nowsim.bat"),
-            "# NOW-SIM: runs in the run directory's folder estimate; reaches the naming\n"
-            "# service at QELM_NAME_SERVICE_HOST (host:port).\n"
-            "cd \"$(dirname \"$0\")/estimate\" || exit 1\n"
-            ": \"${QELM_NAME_SERVICE_HOST:=10.0.0.5:10013}\"\n"
-            "exec '" +
-                nowsim + "' -ORBInitRef \"NameService=corbaloc::${QELM_NAME_SERVICE_HOST}/NameService\"\n");
+  EXPECT_EQ(
+      ReadAll("nowsim.bat"),
+      "# NOW-SIM: runs in the run directory's folder estimate; reaches the naming\n"
+      "# service at 10.0.0.5:10013.\n"
+      "cd \"$(dirname \"$0\")/estimate\" || exit 1\n"
+      "exec '" +
+          nowsim +
+          "' -ORBInitRef 'NameService=iiop://10.0.0.5:10013/NameService' -ORBDottedDecimalAddresses 1\n");
   EXPECT_EQ(ReadAll("naming_service.bat"),
             "# Naming_Service: the naming service of the run, under the image name NAMEDIR\n"
-            "# (a link to omniNames). QELM_NAME_SERVICE_HOST gives its host:port; its data\n"
-            "# files are kept in NameService/ and started afresh each time.\n"
+            "# (a link to omniNames), listening on 10.0.0.5:10013; its data files are kept\n"
+            "# in NameService/ and started afresh each time.\n"
             "cd \"$(dirname \"$0\")\" || exit 1\n"
-            ": \"${QELM_NAME_SERVICE_HOST:=10.0.0.5:10013}\"\n"
-            "ns_host=\"${QELM_NAME_SERVICE_HOST%:*}\"\n"
-            "ns_port=\"${QELM_NAME_SERVICE_HOST##*:}\"\n"
             "rm -rf NameService\n"
             "mkdir -p NameService || exit 1\n"
-            "exec ./NAMEDIR -start \"$ns_port\" -always -datadir \"$PWD/NameService\" "
-            "-ORBendPoint \"giop:tcp:$ns_host:$ns_port\"\n");
+            "exec ./NAMEDIR -start '10013' -always -datadir \"$PWD/NameService\" "
+            "-ORBendPoint 'giop:tcp:10.0.0.5:10013'\n");
 
   // Run from elsewhere, the second FORESIM instance starts in its folder
-  // predict1 with its instance number and the naming service given.
+  // predict1 with its instance number and the naming service written into
+  // its file; the environment does not move it.
+  const std::string orbArgs =
+      "-ORBInitRef\nNameService=iiop://10.0.0.5:10013/NameService\n-ORBDottedDecimalAddresses\n1\n";
   ASSERT_EQ(Shell("cd / && env -u QELM_NAME_SERVICE_HOST /bin/sh " + run.path() + "/foresim1.bat"), 0);
-  EXPECT_EQ(ReadAll("predict1/out.txt"), run.path() + "/predict1\n1\n-ORBInitRef\n"
-                                                      "NameService=corbaloc::10.0.0.5:10013/NameService\n");
+  EXPECT_EQ(ReadAll("predict1/out.txt"), run.path() + "/predict1\n1\n" + orbArgs);
   ASSERT_EQ(Shell("QELM_NAME_SERVICE_HOST=127.0.0.1:2809 /bin/sh ./tallyhouse.bat"), 0);
-  EXPECT_EQ(ReadAll("out.txt"),
-            run.path() + "\n-ORBInitRef\nNameService=corbaloc::127.0.0.1:2809/NameService\n");
+  EXPECT_EQ(ReadAll("out.txt"), run.path() + "\n" + orbArgs);
 }
 
 TEST(BatchFiles, ProgramsMissingAreNamedAndABadAddressWritesNothing)
@@ -227,8 +226,8 @@ TEST(EnvironmentSetup, FileThatCannotBeWrittenIsReportedAndNothingIsRecorded)
   s.localIP = "10.0.0.5";
   s.envFilePath = "missing/vorlantisq_env.sh";
   const EnvironmentSetup got = SetupEnvironment(s);
-  EXPECT_EQ(got.messages,
-            std::vector<std::string>{"Cannot write " + run.path() + "/missing/vorlantisq_env.sh"});
+  EXPECT_EQ(got.messages, std::vector<std::string>{"Cannot write " + run.path() +
+                                                   "/missing/vorlantisq_env.sh: No such file or directory"});
   EXPECT_FALSE(got.fileWritten);
   EXPECT_FALSE(fs::exists("distribution.ini"));
 }

@@ -223,7 +223,12 @@ TEST_F(StrategySelection, FailedCopyGoesOnWithTheNext)
   fs::remove_all(run.dir / "estimate");
   WriteAll(run.File("estimate"), "a file where the folder was");
   EXPECT_EQ(SelectStrategy({"incident.dat", "control.dat"}, 0, run.dir, prompts), StrategyResult::kDone);
-  EXPECT_EQ(prompts.messages, (std::vector<std::string>{"Copy failed.", "Copy failed."}));
+  // Each failure names the file that could not be written.
+  const std::string estimate = run.File("estimate");
+  EXPECT_EQ(prompts.messages,
+            (std::vector<std::string>{
+                "Copy failed.\nCannot write " + estimate + "/new_incident.dat: Not a directory",
+                "Copy failed.\nCannot write " + estimate + "/new_control.dat: Not a directory"}));
   EXPECT_TRUE(prompts.infos.empty());
 }
 

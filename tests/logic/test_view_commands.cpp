@@ -69,7 +69,7 @@ TEST_F(Selection, NodesLinksAndCamerasKeepTheirListsAndMarks)
   EXPECT_TRUE(g_SelectedLinks.empty());
   EXPECT_EQ(l2->m_nSelectMark, 0);
   SelectCCTV(cam);
-  EXPECT_TRUE(IsSelectedCamera(cam));
+  EXPECT_EQ(g_SelectedCCTVs, std::vector<CDrawCCTV*>{cam});
 
   // Deselecting removes from the list and leaves the mark.
   SelectNode(a);
@@ -282,8 +282,7 @@ TEST_F(Exports, FileIsReplacedOrTheFailureNamed)
   ASSERT_TRUE(WriteExportFile(path, "abc\n", error)) << error;
   EXPECT_EQ(ReadAll(path), "abc\n");
   EXPECT_FALSE(WriteExportFile(dir.File("no/such/dir/x.txt"), "abc", error));
-  EXPECT_NE(error.find("no/such/dir/x.txt"), std::string::npos);
-  EXPECT_NE(error.find("cannot be written"), std::string::npos);
+  EXPECT_EQ(error, "Cannot write " + dir.File("no/such/dir/x.txt") + ": No such file or directory");
 }
 
 // ---- the commands as the window runs them -------------------------------------

@@ -2,6 +2,7 @@
 // line scrolling.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "ViewTransform.h"
@@ -153,6 +154,42 @@ TEST(ScrollByLine, FortyUnitsAndTwoPerLine)
   int h = 0, v = 0;
   ScrollByLine(zero, ScrollLine::Right, h, v);
   EXPECT_EQ(zero.State().offsetX, 5);  // a scale of 0 moves nothing
+}
+
+TEST(ScrollThumbPositions, VerticalAtTheCounterWithinTheRangeHorizontalStays)
+{
+  struct Case
+  {
+    int vPos;
+    ScrollThumbs thumbs;
+  };
+  const Case cases[] = {
+      {0, {0, 0}},  {1, {0, 1}},   {7, {0, 7}},       {10, {0, 10}},      {11, {0, 10}},
+      {-1, {0, 0}}, {-40, {0, 0}}, {INT_MIN, {0, 0}}, {INT_MAX, {0, 10}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScrollThumbPositions(c.vPos), c.thumbs) << c.vPos;
+
+  // Lines as the bars send them: the thumbs follow the counters they leave.
+  struct Step
+  {
+    ScrollLine line;
+    int hPos, vPos;
+    int vThumb;
+  };
+  const Step walk[] = {
+      {ScrollLine::Right, 1, 0, 0}, {ScrollLine::Right, 2, 0, 0}, {ScrollLine::Up, 2, -1, 0},
+      {ScrollLine::Up, 2, -2, 0},   {ScrollLine::Down, 2, -1, 0}, {ScrollLine::Down, 2, 0, 0},
+      {ScrollLine::Down, 2, 1, 1},  {ScrollLine::Left, 1, 1, 1},
+  };
+  ViewTransform t;
+  int h = 0, v = 0;
+  for (const Step& s : walk) {
+    ScrollByLine(t, s.line, h, v);
+    EXPECT_EQ(h, s.hPos);
+    EXPECT_EQ(v, s.vPos);
+    EXPECT_EQ(ScrollThumbPositions(v), (ScrollThumbs{0, s.vThumb})) << h << "," << v;
+  }
 }
 
 }  // namespace

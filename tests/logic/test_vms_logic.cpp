@@ -277,7 +277,9 @@ TEST_F(VMSLogic, PredictionSignsAreKeptAndEveryChangedListWritten)
   std::filesystem::remove_all("predict");
   prompts.Clear();
   EXPECT_FALSE(editor.WriteChangedLists());
-  EXPECT_EQ(prompts.messages, (std::vector<std::string>{"The file predict/vms.dat cannot be written."}));
+  EXPECT_EQ(prompts.messages, (std::vector<std::string>{
+                                  "Cannot write " + std::filesystem::absolute("predict/vms.dat").string() +
+                                  ": No such file or directory"}));
   EXPECT_TRUE(editor.ListChanged(0));
 }
 

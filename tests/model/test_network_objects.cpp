@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -767,6 +768,73 @@ TEST(LinkSeriesStore, RunsAndMinutesWrittenInOneGo)
   EXPECT_EQ(l.m_dSeries.SetRange(kMeasureSpeed, kSourcePredict0, 130, run, 1), 1);
   EXPECT_EQ(l.Series(kMeasureSpeed, kSourcePredict0, 130), 1.0);
   EXPECT_EQ(l.Series(kMeasureSpeed, kSourcePredict0, 129), 75.0);
+}
+
+// A prediction's stage shown while its rows are written: its minutes (and
+// the copy of its last step) read from it, in the series' units, for the
+// links and measures it holds and its own source; everything else, and a
+// value of it that is not finite, from the rows. Shown no more, the rows
+// again, and the stage's values let go.
+TEST(LinkSeriesStore, AShownStageIsReadInPlaceOfTheRows)
+{
+  // Rows of 12.5 (a queue fraction of 0.125 reads back exactly).
+  CDrawLine links[3];
+  for (int i = 0; i < 3; ++i) {
+    links[i].m_nIndex = i;
+    for (int source : {kSourceEstimate, kSourcePredict0, kSourcePredict1})
+      for (int measure = 0; measure < kSeriesMeasures; ++measure)
+        for (int minute = 99; minute <= 103; ++minute)
+          ASSERT_TRUE(links[i].SetSeries(measure, source, minute, 12.5));
+  }
+  // Two steps of two links from minute 100; no flow.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto values = std::make_shared<std::vector<float>>(
+      std::vector<float>{1, 2, 3, 4, 5, 6, nan, 8, 0.25f, 0.5f, 0.75f, 1.0f});
+  const std::weak_ptr<std::vector<float>> held = values;
+  auto stage = std::make_shared<SeriesStage>();
+  stage->firstMinute = 100;
+  stage->steps = 2;
+  stage->links = 2;
+  stage->values[kMeasureDensity] = values->data();
+  stage->values[kMeasureSpeed] = values->data() + 4;
+  stage->values[kMeasureQueue] = values->data() + 8;
+  stage->keep = std::move(values);
+  ShowSeriesStage(kSourcePredict0, std::move(stage));
+
+  struct Case
+  {
+    const char* name;
+    int link, measure, source, minute;
+    double value;
+  };
+  const Case cases[] = {
+      {"before the stage", 0, kMeasureDensity, kSourcePredict0, 99, 12.5},
+      {"step 0", 0, kMeasureDensity, kSourcePredict0, 100, 1.0},
+      {"step 0, second link", 1, kMeasureDensity, kSourcePredict0, 100, 2.0},
+      {"step 1", 1, kMeasureDensity, kSourcePredict0, 101, 4.0},
+      {"the last step again", 0, kMeasureDensity, kSourcePredict0, 102, 3.0},
+      {"after the stage", 0, kMeasureDensity, kSourcePredict0, 103, 12.5},
+      {"speed", 1, kMeasureSpeed, kSourcePredict0, 100, 6.0},
+      {"queue in percent", 1, kMeasureQueue, kSourcePredict0, 101, 100.0},
+      {"a value that is not finite", 0, kMeasureSpeed, kSourcePredict0, 101, 12.5},
+      {"its copy past the stage", 0, kMeasureSpeed, kSourcePredict0, 102, 12.5},
+      {"a measure it lacks", 0, kMeasureFlow, kSourcePredict0, 100, 12.5},
+      {"a link beyond it", 2, kMeasureDensity, kSourcePredict0, 100, 12.5},
+      {"the other prediction", 0, kMeasureDensity, kSourcePredict1, 100, 12.5},
+      {"the estimation", 0, kMeasureDensity, kSourceEstimate, 100, 12.5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(links[c.link].Series(c.measure, c.source, c.minute), c.value) << c.name;
+  double shown = 0;
+  EXPECT_FALSE(ShownStageValue(kMeasureDensity, kSourcePredict0, 100, -1, shown));
+  EXPECT_FALSE(ShownStageValue(kSeriesMeasures, kSourcePredict0, 100, 0, shown));
+  // Shown for the estimation: nothing is.
+  ShowSeriesStage(kSourceEstimate, std::make_shared<SeriesStage>());
+
+  ShowSeriesStage(kSourcePredict0, nullptr);
+  EXPECT_TRUE(held.expired());
+  EXPECT_EQ(links[0].Series(kMeasureDensity, kSourcePredict0, 100), 12.5);
+  EXPECT_EQ(links[1].Series(kMeasureQueue, kSourcePredict0, 101), 12.5);
 }
 
 // A record's values come back exactly as it carried them: floats, the

@@ -15,6 +15,8 @@
 #include "GlobalArrays.h"
 #include "LinkSeries.h"
 #include "ObservationReader.h"
+#include "RecordingDrawTarget.h"
+#include "WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -73,17 +75,8 @@ const char kReference[] = "5 3\n"
                           "4 0 0 7.5 0 0\n"
                           "5 0 0 -1 0 0\n";
 
-template <class Pred>
-bool WaitFor(Pred pred)
-{
-  // Bounded wait for the thread to reach a state; no speed is asserted.
-  for (int i = 0; i < 3000; ++i) {
-    if (pred())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return pred();
-}
+// Bound of a wait for the thread to reach a state; no speed is asserted.
+constexpr auto kThreadWait = std::chrono::seconds(30);
 
 }  // namespace
 
@@ -337,18 +330,18 @@ TEST(ObservationThread, TakesNewFilesAndShortOnesOnceUnchangedAndStopJoins)
   r.Start(run.Path(), 10, 5);
   EXPECT_TRUE(r.IsRunning());
   run.Obs("1 0 0\n1 2 3\n");
-  ASSERT_TRUE(WaitFor([&] { return r.FilesTaken() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return r.FilesTaken() == 1; }, kThreadWait));
   EXPECT_EQ(links.Obs(3, 0), 2.0);
 
   run.Obs("2 0 0\n4 5");  // short: taken at the poll that finds it unchanged
-  ASSERT_TRUE(WaitFor([&] { return r.FilesTaken() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return r.FilesTaken() == 2; }, kThreadWait));
   EXPECT_EQ(r.Slot(), 2);
   EXPECT_EQ(links.Obs(1, 1), 4.0);
   EXPECT_EQ(links.Obs(3, 1), 5.0);
   EXPECT_EQ(links.Obs(4, 1), 0.0);
 
   run.Obs("3 0 0\n4 5 6\n");
-  ASSERT_TRUE(WaitFor([&] { return r.FilesTaken() == 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return r.FilesTaken() == 3; }, kThreadWait));
   EXPECT_EQ(links.Obs(4, 2), 6.0);
 
   r.Stop();
@@ -360,6 +353,48 @@ TEST(ObservationThread, TakesNewFilesAndShortOnesOnceUnchangedAndStopJoins)
   EXPECT_EQ(r.FilesTaken(), 3);
 }
 
+// The window thread draws the links, their detector icons following the
+// flags, while the thread reads the reference table and marks its detector
+// links: each link shows its icon once marked, and no other link ever does.
+TEST(ObservationThread, TheLinksAreDrawnWhileItMarksTheirDetectors)
+{
+  RunDir run;
+  run.Reference(kReference);
+  Links links(5);
+  for (int i = 0; i < links.array.GetSize(); ++i) {
+    CDrawLine* link = links.array.GetAt(i);
+    link->m_nLinkType = 2;  // a detector link when observed
+    link->SetShape({{0.0, 10.0 * i}, {100.0, 10.0 * i}});
+  }
+  ViewDrawOptions view;
+  view.bShowDetectors = true;
+  auto iconsDrawn = [&] {
+    std::vector<bool> icons;
+    for (int i = 0; i < links.array.GetSize(); ++i) {
+      fixtures::RecordingTarget target;
+      links.array.GetAt(i)->Draw(view, target);
+      icons.push_back(target.Count("bmp 229") == 1);
+    }
+    return icons;
+  };
+  const std::vector<bool> detectors = {true, false, true, true, false};
+
+  CObservationReader r(links.array);
+  r.Start(run.Path(), 10, 5);
+  std::vector<bool> icons;
+  const bool marked = WaitUntil(
+      [&] {
+        icons = iconsDrawn();
+        for (std::size_t i = 0; i < icons.size(); ++i)
+          EXPECT_TRUE(!icons[i] || detectors[i]) << "link " << i + 1;
+        return icons == detectors;
+      },
+      kThreadWait);
+  r.Stop();
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(icons, detectors);
+}
+
 TEST(ObservationThread, StopWakesALongPause)
 {
   RunDir run;
@@ -368,7 +403,7 @@ TEST(ObservationThread, StopWakesALongPause)
   Links links(5);
   CObservationReader r(links.array);
   r.Start(run.Path(), 3600 * 1000, 3600 * 1000);
-  ASSERT_TRUE(WaitFor([&] { return r.FilesTaken() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return r.FilesTaken() == 1; }, kThreadWait));
   r.Stop();  // would hang for an hour if the pause were not woken
   EXPECT_TRUE(r.ThreadEnded());
 }
@@ -380,7 +415,7 @@ TEST(ObservationThread, MissingFileIsPolledAtAPause)
   Links links(5);
   CObservationReader r(links.array);
   r.Start(run.Path(), 3600 * 1000, 3600 * 1000);
-  ASSERT_TRUE(WaitFor([&] { return r.Polls() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return r.Polls() == 1; }, kThreadWait));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(r.Polls(), 1);  // a spinning thread would have polled again
   r.Stop();
@@ -393,7 +428,7 @@ TEST(ObservationThread, MissingReferenceTableEndsTheThread)
   Links links(5);
   CObservationReader r(links.array);
   r.Start(run.Path(), 5, 5);
-  ASSERT_TRUE(WaitFor([&] { return r.ThreadEnded(); }));
+  ASSERT_TRUE(WaitUntil([&] { return r.ThreadEnded(); }, kThreadWait));
   EXPECT_EQ(r.ReferenceStatus(), ReferenceTableStatus::kMissing);
   EXPECT_EQ(r.Polls(), 0);
   EXPECT_FALSE(r.IsRunning());
@@ -409,9 +444,9 @@ TEST(ObservationThread, RestartBeginsAfreshAndDestructorJoins)
   {
     CObservationReader r(links.array);
     r.Start(run.Path(), 5, 5);
-    ASSERT_TRUE(WaitFor([&] { return r.FilesTaken() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return r.FilesTaken() == 1; }, kThreadWait));
     r.Start(run.Path(), 5, 5);  // stops the first thread, state anew
-    ASSERT_TRUE(WaitFor([&] { return r.FilesTaken() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return r.FilesTaken() == 1; }, kThreadWait));
     EXPECT_EQ(r.Slot(), 1);
   }  // destroyed while running: joined
 }
@@ -442,7 +477,7 @@ TEST(ObservationThread, ProjectStartsItInTheWorkingDirectoryAndStopsIt)
   IStatusSink* saved = g_Project.m_pStatusBar;
   g_Project.m_pStatusBar = &status;
   g_Project.StartRealTimeReader();
-  bool taken = WaitFor([] { return g_ObservationReader.FilesTaken() == 1; });
+  bool taken = WaitUntil([] { return g_ObservationReader.FilesTaken() == 1; }, kThreadWait);
   g_Project.StopRealTimeReader();
   g_Project.m_pStatusBar = saved;
   fs::current_path(old);
@@ -497,14 +532,14 @@ TEST_F(OneLinkRun, UnreadableObservationFileIsPolledAgain)
 {
   fs::create_directories("odestimate/obsData.dat");
   Load("1 1\n1 0 0 1 0 0\n");
-  ASSERT_TRUE(WaitFor([] { return g_ObservationReader.Polls() >= 2; }));
+  ASSERT_TRUE(WaitUntil([] { return g_ObservationReader.Polls() >= 2; }, kThreadWait));
   EXPECT_TRUE(g_ObservationReader.IsRunning());
   EXPECT_EQ(g_ObservationReader.FilesTaken(), 0);
 
   // A readable file in its place is taken at a later poll.
   fs::remove("odestimate/obsData.dat");
   WriteAll("odestimate/obsData.dat", "1 2 3\n5\n");
-  ASSERT_TRUE(WaitFor([] { return g_ObservationReader.FilesTaken() == 1; }));
+  ASSERT_TRUE(WaitUntil([] { return g_ObservationReader.FilesTaken() == 1; }, kThreadWait));
   EXPECT_EQ(g_LineArray[0]->Series(kMeasureDensity, kSourceObserved, 0), 5.0);
 
   // The same at the reader's own poll.
@@ -523,7 +558,7 @@ TEST_F(OneLinkRun, ExtremeDetectorLinkNumbersAreNeverUsed)
     SCOPED_TRACE(number);
     WriteAll("odestimate/obsData.dat", "1 2 3\n5\n");
     Load(std::string("1 1\n") + number + " 0 0 1 0 0\n");
-    ASSERT_TRUE(WaitFor([] { return g_ObservationReader.FilesTaken() == 1; }));
+    ASSERT_TRUE(WaitUntil([] { return g_ObservationReader.FilesTaken() == 1; }, kThreadWait));
     EXPECT_EQ(g_LineArray[0]->Series(kMeasureDensity, kSourceObserved, 0), 0.0);
     g_Project.StopRealTimeReader();
   }

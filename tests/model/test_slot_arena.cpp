@@ -1,6 +1,8 @@
 // The arena the network's links are made from: slots that do not overlap,
-// freed slots taken again, every block given back with the last slot, and
-// many threads at once. Links themselves are made and deleted through it.
+// freed slots taken again (held back first where freed slots are
+// poisoned), every block given back with the last slot, sizes it cannot
+// serve refused, and many threads at once. Links themselves are made and
+// deleted through it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -38,12 +41,6 @@ TEST(SlotArena, SlotsAlignedApartAndGivenBackWithTheLast)
   for (std::size_t i = 0; i < n; ++i)
     ASSERT_EQ(slots[i][arena.SlotBytes() - 1], static_cast<char>(i & 0xff)) << i;
 
-  // A freed slot is the next one handed out; no new block for it.
-  const std::size_t blocks = arena.Blocks();
-  char* freed = slots[n / 2];
-  arena.Free(freed);
-  EXPECT_EQ(arena.Allocate(), freed);
-  EXPECT_EQ(arena.Blocks(), blocks);
   arena.Free(nullptr);
   EXPECT_EQ(arena.LiveSlots(), n);
 
@@ -56,6 +53,98 @@ TEST(SlotArena, SlotsAlignedApartAndGivenBackWithTheLast)
   EXPECT_NE(again, nullptr);
   EXPECT_EQ(arena.Blocks(), 1u);
   arena.Free(again);
+}
+
+// A freed slot is handed out again once kHeldBackBytes of slots more were
+// freed after it: at once where nothing is held back, and never while a
+// stale pointer to it would go unnoticed by the sanitizer.
+TEST(SlotArena, AFreedSlotIsHeldBackThenHandedOutAgain)
+{
+  SlotArena arena(64 << 10, 16);
+  const std::size_t held = SlotArena::kHeldBackBytes / arena.SlotBytes();
+  std::vector<void*> slots;
+  for (std::size_t i = 0; i < held + 2; ++i)
+    slots.push_back(arena.Allocate());
+  const std::size_t blocks = arena.Blocks();
+
+  arena.Free(slots[0]);
+  for (std::size_t i = 1; i < held; ++i)
+    arena.Free(slots[i]);
+  if (held > 0) {
+    // One slot short of the bytes held back: a new slot comes.
+    void* fresh = arena.Allocate();
+    EXPECT_EQ(std::count(slots.begin(), slots.end(), fresh), 0);
+    arena.Free(slots[held]);
+    slots[held] = fresh;
+  }
+  EXPECT_EQ(arena.Allocate(), slots[0]);
+  EXPECT_EQ(arena.Blocks(), blocks);
+  arena.Free(slots[0]);
+  // Those still held by the test: slots[held] onwards (slots[1] where
+  // nothing is held back).
+  for (std::size_t i = std::max<std::size_t>(held, 1); i < slots.size(); ++i)
+    arena.Free(slots[i]);
+  EXPECT_EQ(arena.LiveSlots(), 0u);
+  EXPECT_EQ(arena.Blocks(), 0u);
+}
+
+// Where freed slots are poisoned, a use through a stale pointer is reported
+// even after another object has taken a slot in its place.
+TEST(SlotArenaDeathTest, AStalePointerIsReportedAfterTheNextAllocation)
+{
+  if (SlotArena::kHeldBackBytes == 0)
+    GTEST_SKIP() << "freed slots are poisoned under AddressSanitizer only";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  SlotArena arena(64, 8);
+  void* kept = arena.Allocate();  // the arena keeps its block
+  auto* stale = static_cast<volatile char*>(arena.Allocate());
+  arena.Free(const_cast<char*>(stale));
+  void* next = arena.Allocate();
+  EXPECT_NE(next, const_cast<char*>(stale));
+  EXPECT_DEATH(stale[1] = 1, "use-after-poison");
+  arena.Free(next);
+  arena.Free(kept);
+}
+
+// Sizes the arena cannot serve are refused when it is made; a slot larger
+// than the first block gets a block of its own size.
+TEST(SlotArena, SizesItCannotServeAreRefusedAndLargeSlotsFit)
+{
+  struct Case
+  {
+    const char* name;
+    std::size_t bytes, alignment;
+  };
+  const Case refused[] = {
+      {"alignment 0", 64, 0},
+      {"alignment not a power of two", 64, 24},
+      {"alignment above 4096", 64, 8192},
+      {"slot larger than the largest block", SlotArena::kLargestBlock + 1, 8},
+  };
+  for (const Case& c : refused)
+    EXPECT_THROW(SlotArena(c.bytes, c.alignment), std::invalid_argument) << c.name;
+
+  // Three slots of 3 MB, each written whole: none overlaps another or runs
+  // past its block.
+  SlotArena large(3 << 20, 4096);
+  std::vector<char*> slots;
+  for (int i = 0; i < 3; ++i) {
+    auto* p = static_cast<char*>(large.Allocate());
+    std::memset(p, i + 1, large.SlotBytes());
+    slots.push_back(p);
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(slots[static_cast<std::size_t>(i)][0], i + 1) << i;
+    EXPECT_EQ(slots[static_cast<std::size_t>(i)][large.SlotBytes() - 1], i + 1) << i;
+  }
+  for (char* p : slots)
+    large.Free(p);
+  EXPECT_EQ(large.Blocks(), 0u);
+
+  SlotArena largest(SlotArena::kLargestBlock, 8);
+  void* whole = largest.Allocate();
+  std::memset(whole, 7, largest.SlotBytes());
+  largest.Free(whole);
 }
 
 TEST(SlotArena, ManyThreadsAtOnce)

@@ -1,11 +1,16 @@
 // Close-down: which processes it ends (a table over a made-up /proc tree)
-// and how it ends them (real child processes of this test only).
+// and how it ends them (real child processes of this test only), leaving
+// no zombie of the processes the console started.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "CProcessMgr.h"
 #include "CloseDown.h"
 #include "FakeProc.h"
 #include "SignalState.h"
@@ -175,6 +180,46 @@ TEST(CloseDown, EntryOfAnEarlierProcessIsNotSignalled)
   EXPECT_TRUE(r.killed.empty());
   EXPECT_TRUE(child.Running());
   child.Terminate();
+}
+
+// The record store started in a window of its own (here a batch file
+// that runs it without replacing itself and lingers a moment after it, as
+// a terminal window does), then Close Components: the record store ends,
+// the window's process ends after close-down has seen the store go, and
+// both are reaped, no zombie left. The scope holds this test's own child
+// only.
+TEST(CloseDown, ClosedComponentsOfTheConsoleLeaveNoZombie)
+{
+  ::unsetenv("DISPLAY");  // no terminal window of the launcher's
+  ::unsetenv("WAYLAND_DISPLAY");
+  TempDir dir("vlq-reap");
+  std::filesystem::copy_file(VLQ_SLEEPER_PATH, dir.file("Tallyhouse"));
+  ::chmod(dir.file("Tallyhouse").c_str(), 0755);
+  WriteFile(dir.file("tallyhouse.bat"), "./Tallyhouse sleep\nsleep 0.5\n");
+  CProcessMgr launcher;
+  const pid_t window = launcher.Execute("tallyhouse.bat", "", dir.path(), false, "Tallyhouse");
+  ASSERT_GT(window, 0);
+  CProcess store;
+  ASSERT_TRUE(WaitUntil([&] {
+    CProcessList list;
+    list.Refresh();
+    while (const CProcess* p = list.GetNext())
+      if (p->parent == window && p->task == "Tallyhouse")
+        store = *p;
+    return store.id > 0;
+  }));
+
+  CloseDownScope scope;
+  scope.uid = ::getuid();
+  scope.self = ::getpid();
+  scope.launched = {window};
+  const CloseDownReport r = CloseComponents(scope, std::chrono::milliseconds(2000));
+  EXPECT_EQ(r.terminated, std::vector<pid_t>{store.id});
+  for (const pid_t pid : {store.id, window}) {
+    CProcess p;
+    EXPECT_TRUE(WaitUntil([&] { return !ReadProcess("/proc", pid, p); }))
+        << pid << (p.zombie ? " left a zombie" : " still running");
+  }
 }
 
 }  // namespace

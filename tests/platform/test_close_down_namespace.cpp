@@ -1,7 +1,7 @@
 // Close Components on real processes, each scene in a PID namespace of its
 // own (vlq_closedown_probe under unshare): the console's processes and the
-// leftovers in its run directory end, another run's, another user's and
-// unlisted ones survive.
+// leftovers in its run directory end, those the console started leave no
+// zombie, another run's, another user's and unlisted ones survive.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,23 +14,8 @@ namespace {
 
 const std::vector<std::string> kUnshare = {"--pid", "--fork", "--mount-proc", "--kill-child"};
 
-// Why a PID namespace cannot be made here, or "" when it can.
-std::string NamespaceRefusal()
-{
-  TempDir dir("vlq-ns");
-  ChildProcess::Options o;
-  o.stdout_file = o.stderr_file = dir.file("out.txt");
-  ChildProcess c;
-  std::vector<std::string> args = kUnshare;
-  args.push_back("true");
-  if (!c.Start("unshare", args, o))
-    return "unshare is not installed";
-  if (!c.Wait(std::chrono::seconds(30)) || c.ExitCode() != 0)
-    return "unshare --pid --fork --mount-proc is not permitted here (" + ReadFile(dir.file("out.txt")) + ")";
-  return "";
-}
-
-// The probe's lines: label -> "ended" / "alive", "killed" -> labels, "again" -> count.
+// The probe's lines: label -> "ended" / "alive", "killed" and "zombie" -> labels,
+// "again" -> count.
 std::map<std::string, std::string> RunScene(const char* scene)
 {
   TempDir dir("vlq-closedown");
@@ -49,8 +34,8 @@ std::map<std::string, std::string> RunScene(const char* scene)
   std::istringstream in(ReadFile(dir.file("probe.out")));
   std::string first, second;
   while (in >> first >> second) {
-    if (first == "killed")
-      lines["killed"] += (lines["killed"].empty() ? "" : " ") + second;
+    if (first == "killed" || first == "zombie")
+      lines[first] += (lines[first].empty() ? "" : " ") + second;
     else
       lines[first] = second;
   }
@@ -62,7 +47,7 @@ class CloseDownNamespace : public ::testing::Test
 protected:
   void SetUp() override
   {
-    const std::string why = NamespaceRefusal();
+    const std::string why = UnshareRefusal(kUnshare);
     if (!why.empty())
       GTEST_SKIP() << "close-down on real processes needs a PID namespace of its own: " << why;
   }
@@ -86,6 +71,7 @@ TEST_F(CloseDownNamespace, AfterBringUp)
   };
   for (const auto& [label, state] : expected)
     EXPECT_EQ(lines.count(label) ? lines.at(label) : "(missing)", state) << label;
+  EXPECT_EQ(lines.count("zombie"), 0u) << "left a zombie: " << lines.at("zombie");
   if (lines.count("nowsim-other-user")) {  // only when the test runs as root
     EXPECT_EQ(lines.at("nowsim-other-user"), "alive");
   }

@@ -165,6 +165,27 @@ TEST(IniWrite, ReadsBackWhatItWrote)
   EXPECT_EQ(IniReadString("SYSTEMVARSEV", "IP", "", path), "192.168.0.7");
 }
 
+// Several keys go into the file in one write: all of them, or none.
+TEST(IniWrite, SeveralKeysAllOrNone)
+{
+  TempDir dir("vlq-ini");
+  const std::string path = dir.file("distribution.ini");
+  const std::string before = "; run of the week\n[VORLANTISQ]\nodp=-1\n";
+  ASSERT_TRUE(WriteFile(path, before));
+  std::string reason;
+  EXPECT_FALSE(
+      IniWriteStrings("VORLANTISQ", {{"nowsim", "0"}, {"bad=key", "1"}, {"ode", "0"}}, path, &reason));
+  EXPECT_EQ(reason, "the name or the value of bad=key cannot be written into the file");
+  EXPECT_EQ(ReadFile(path), before);
+  // New keys follow one another, in a section that is there or added.
+  ASSERT_TRUE(IniWriteStrings("VORLANTISQ", {{"nowsim", "0"}, {"odp", "1"}, {"ode", "0"}}, path, &reason))
+      << reason;
+  ASSERT_TRUE(IniWriteStrings("SYSTEMVARSEV", {{"PATH", "/run"}, {"IP", "10.0.0.5"}}, path, &reason))
+      << reason;
+  EXPECT_EQ(ReadFile(path), "; run of the week\n[VORLANTISQ]\nodp=1\nnowsim=0\node=0\n"
+                            "[SYSTEMVARSEV]\nPATH=/run\nIP=10.0.0.5\n");
+}
+
 TEST(IniWrite, KeepsModeAndLinkAndFailsWithoutHarm)
 {
   TempDir dir("vlq-ini");

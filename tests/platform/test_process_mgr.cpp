@@ -236,6 +236,27 @@ TEST_F(ProcessMgr, StartWithoutWaitLeadsItsOwnGroupAndIsRecorded)
   EXPECT_FALSE(ReadProcess("/proc", pid, p));
 }
 
+// A started program that ends, on its own or by a signal from elsewhere, is
+// reaped at once: nobody asks the record, and no zombie stays behind.
+TEST_F(ProcessMgr, AStartedProgramThatEndsLeavesNoZombie)
+{
+  WriteFile(dir.file("quick.bat"), "exit 3\n");
+  const int quick = mgr.Execute("quick.bat", "", dir.path(), false, "Quick");
+  const int killed = mgr.Execute(VLQ_SLEEPER_PATH, "sleep", dir.path(), false, "Killed");
+  ASSERT_GT(quick, 0);
+  ASSERT_GT(killed, 0);
+  CProcess p;
+  ASSERT_TRUE(WaitUntil([&] { return ReadProcess("/proc", killed, p) && p.task == "vlq_sleeper"; }));
+  ASSERT_EQ(::kill(killed, SIGKILL), 0);
+  for (const int pid : {quick, killed}) {
+    SCOPED_TRACE(pid);
+    // Gone from the process table, not only ended.
+    EXPECT_TRUE(WaitUntil([&] { return !ReadProcess("/proc", pid, p); }, std::chrono::seconds(20)))
+        << (p.zombie ? "a zombie" : "still running");
+    EXPECT_EQ(CLaunchedProcesses::Instance().Running().count(pid), 0u);
+  }
+}
+
 // FindProcess over the process list, by file name with or without a
 // directory and ".EXE".
 TEST_F(ProcessMgr, FindProcess)

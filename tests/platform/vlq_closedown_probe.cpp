@@ -10,8 +10,9 @@
 // from batch files (scene "running", the bring-up done) and directly, as
 // leftovers and decoys. Then it runs Close Components and prints one line
 // per process, "<label> ended" or "<label> alive", then "killed <label>"
-// for each process that needed SIGKILL, and "again <n>" with the number of
-// processes a second Close Components ended. Exit code 0, or 3 when the
+// for each process that needed SIGKILL, "zombie <label>" for each process
+// the launcher started that ended but was not reaped, and "again <n>" with
+// the number of processes a second Close Components ended. Exit code 0, or 3 when the
 // processes could not be set up. Ending, it ends every process left in the
 // namespace.
 #include <cerrno>
@@ -42,6 +43,7 @@ struct Started
   pid_t pid;
   std::string task;  // the task name once the program runs
   bool ignoresTerm;
+  bool launched;  // by the launcher, whose record reaps it
   CProcess process;
 };
 
@@ -130,15 +132,17 @@ int main(int argc, char** argv)
     return 3;
 
   std::vector<Started> started;
-  auto add = [&](const std::string& label, pid_t pid, const std::string& task, bool ignoresTerm = false) {
-    started.push_back({label, pid, task, ignoresTerm, {}});
+  auto add = [&](const std::string& label, pid_t pid, const std::string& task, bool ignoresTerm = false,
+                 bool launched = false) {
+    started.push_back({label, pid, task, ignoresTerm, launched, {}});
   };
   if (running) {
     CProcessMgr mgr;
-    add("nowsim-launched", mgr.Execute("nowsim.bat", "", "", false, "NOW-SIM"), "NOWSIM");
-    add("namedir-launched", mgr.Execute("naming_service.bat", "", "", false, "Naming_Service"), "NAMEDIR");
+    add("nowsim-launched", mgr.Execute("nowsim.bat", "", "", false, "NOW-SIM"), "NOWSIM", false, true);
+    add("namedir-launched", mgr.Execute("naming_service.bat", "", "", false, "Naming_Service"), "NAMEDIR",
+        false, true);
     add("foresim1-launched-elsewhere", mgr.Execute("foresim1.bat", "", other.string(), false, "FORE-SIM1"),
-        "FORESIM");
+        "FORESIM", false, true);
     add("foresim-stubborn",
         StartDirect((run / "FORESIM").string(), {"sleep", "--ignore-term"}, (run / "predict").string()),
         "FORESIM", true);
@@ -160,6 +164,21 @@ int main(int argc, char** argv)
   }
 
   const CloseDownReport report = CloseComponents(CloseDownScope::ForThisConsole());
+  // The launcher's children are reaped by its record; the others, started
+  // here directly, are this program's to reap.
+  for (const Started& s : started) {
+    if (!s.launched)
+      continue;
+    CProcess now;
+    bool gone = false;
+    for (int i = 0; i < 1000 && !gone; ++i) {
+      gone = !ReadProcess("/proc", s.pid, now);
+      if (!gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!gone && now.zombie)
+      std::printf("zombie %s\n", s.label.c_str());
+  }
   while (::waitpid(-1, nullptr, WNOHANG) > 0) {
   }
   for (const Started& s : started)

@@ -10,8 +10,11 @@
 #include <QELM.hh>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -44,23 +47,26 @@ public:
   QELM::TaskStatus GetTaskStatus(CORBA::Long) override { return QELM::TaskStatus(); }
 };
 
-// A naming context that counts resolve calls and answers each with what
-// the test chose: a nil reference, a given reference or NotFound.
+// A naming context that counts resolve calls and answers them in turn with
+// what the test chose (the last answer repeats): NotFound, a nil
+// reference, a dead object or a live one.
 class CountingContext : public POA_CosNaming::NamingContext
 {
 public:
-  enum Answer { NIL, OBJECT, NOT_FOUND };
-  Answer answer = NOT_FOUND;
-  CORBA::Object_var object;
+  enum Answer { NIL, DEAD, LIVE, NOT_FOUND };
+  std::vector<Answer> answers = {NOT_FOUND};
+  CORBA::Object_var dead, live;
   std::atomic<int> resolves{0};
 
   CORBA::Object_ptr resolve(const CosNaming::Name& n) override
   {
-    ++resolves;
-    if (answer == NIL)
-      return CORBA::Object::_nil();
-    if (answer == OBJECT)
-      return CORBA::Object::_duplicate(object.in());
+    const std::size_t i = static_cast<std::size_t>(resolves++);
+    switch (answers[std::min(i, answers.size() - 1)]) {
+    case NIL: return CORBA::Object::_nil();
+    case DEAD: return CORBA::Object::_duplicate(dead.in());
+    case LIVE: return CORBA::Object::_duplicate(live.in());
+    case NOT_FOUND: break;
+    }
     throw CosNaming::NamingContext::NotFound(CosNaming::NamingContext::missing_node, n);
   }
   void bind(const CosNaming::Name&, CORBA::Object_ptr) override {}
@@ -170,50 +176,105 @@ TEST_F(CorbaUtils, NilIsNonExistentWithoutAnyORB)
   EXPECT_TRUE(qelm_object_non_existent(QELM::Management::_nil()));
 }
 
-struct ResolveCase
+// The retry pauses draw their length from rand(), and nothing else in the
+// test process draws from it: the draws a call took are the pauses it made.
+class RandDraws
 {
-  const char* what;
-  CountingContext::Answer answer;
-  bool dead_object;
-  int timeout_s;
+public:
+  explicit RandDraws(unsigned seed)
+  {
+    std::srand(seed);
+    for (int i = 0; i < 4096; ++i)
+      m_sequence.push_back(std::rand());
+    std::srand(seed);
+  }
+  // The draws taken since construction (-1: more than 4095).
+  int Taken() const
+  {
+    const int next = std::rand();
+    const auto at = std::find(m_sequence.begin(), m_sequence.end(), next);
+    return at == m_sequence.end() ? -1 : static_cast<int>(at - m_sequence.begin());
+  }
+
+private:
+  std::vector<int> m_sequence;
 };
 
-TEST_F(CorbaUtils, ResolveNameRetriesWithPausesAndThrowsMinusOne)
+TEST_F(CorbaUtils, ResolveNamePausesOnlyAfterALookUpThatRaised)
 {
-  const std::vector<ResolveCase> cases = {
-      {"no binding, time-out 0", CountingContext::NOT_FOUND, false, 0},
-      {"nil result, time-out 0", CountingContext::NIL, false, 0},
-      {"dead object, time-out 0", CountingContext::OBJECT, true, 0},
-      // The time-out counts whole calendar seconds, so a time-out of 1 may
-      // end right after the first attempt when a second boundary falls
-      // inside it; one of 2 always leaves room for several attempts.
-      {"no binding, time-out 2", CountingContext::NOT_FOUND, false, 2},
-      {"nil result, time-out 2", CountingContext::NIL, false, 2},
-      {"dead object, time-out 2", CountingContext::OBJECT, true, 2},
+  using C = CountingContext;
+  constexpr int kSeveral = -1;  // two or more, not counted exactly
+  struct Case
+  {
+    const char* what;
+    std::vector<C::Answer> answers;
+    int timeout_s;
+    bool found;
+    int resolves;  // kSeveral: at least two
+    int pauses;    // kSeveral: one after every attempt but the last
+  };
+  const Case cases[] = {
+      // One attempt, and no pause before the throw.
+      {"no binding, time-out 0", {C::NOT_FOUND}, 0, false, 1, 0},
+      {"nil result, time-out 0", {C::NIL}, 0, false, 1, 0},
+      {"dead object, time-out 0", {C::DEAD}, 0, false, 1, 0},
+      {"live object, time-out 0", {C::LIVE}, 0, true, 1, 0},
+      // Retried until live: a pause after each failed look-up only.
+      {"bound after two failed look-ups", {C::NOT_FOUND, C::NOT_FOUND, C::LIVE}, 30, true, 3, 2},
+      {"nil twice, then bound", {C::NIL, C::NIL, C::LIVE}, 30, true, 3, 0},
+      {"dead twice, then bound again", {C::DEAD, C::DEAD, C::LIVE}, 30, true, 3, 0},
+      {"failed, nil, dead, failed, then bound",
+       {C::NOT_FOUND, C::NIL, C::DEAD, C::NOT_FOUND, C::LIVE},
+       30,
+       true,
+       5,
+       2},
+      // Never live: retried until the time-out. It counts whole calendar
+      // seconds, so one of 1 may end right after the first attempt when a
+      // second boundary falls inside it; one of 2 always leaves room for
+      // several attempts.
+      {"no binding, time-out 2", {C::NOT_FOUND}, 2, false, kSeveral, kSeveral},
+      {"nil result, time-out 2", {C::NIL}, 2, false, kSeveral, 0},
+      {"dead object, time-out 2", {C::DEAD}, 2, false, kSeveral, 0},
   };
   PortableServer::ObjectId_var dead_id;
   CORBA::Object_var dead = Activate(new Sink, &dead_id);
   Deactivate(dead_id.in());
-  for (const auto& c : cases) {
-    CountingContext* ctx = new CountingContext;
-    ctx->answer = c.answer;
-    ctx->object = CORBA::Object::_duplicate(dead.in());
+  CORBA::Object_var live = Activate(new Sink);
+  unsigned seed = 1;
+  for (const Case& c : cases) {
+    C* ctx = new C;
+    ctx->answers = c.answers;
+    ctx->dead = CORBA::Object::_duplicate(dead.in());
+    ctx->live = CORBA::Object::_duplicate(live.in());
     CORBA::Object_var ctx_obj = Activate(ctx);
     CosNaming::NamingContext_var ctx_ref = CosNaming::NamingContext::_narrow(ctx_obj);
+    const RandDraws draws(seed++);
+    CORBA::Object_var found;
     int thrown = 0;
     try {
-      CORBA::Object_var r = qelm_resolve_name(ctx_ref.in(), qelm_object_name("Nobody"), c.timeout_s);
+      found = qelm_resolve_name(ctx_ref.in(), qelm_object_name("Nobody"), c.timeout_s);
     } catch (int e) {
       thrown = e;
     }
-    EXPECT_EQ(thrown, -1) << c.what;
-    if (c.timeout_s == 0) {
-      EXPECT_EQ(ctx->resolves.load(), 1) << c.what;
+    const int pauses = draws.Taken();
+    const int resolves = ctx->resolves.load();
+    if (c.found) {
+      EXPECT_EQ(thrown, 0) << c.what;
+      EXPECT_TRUE(!CORBA::is_nil(found.in()) && found->_is_equivalent(live.in())) << c.what;
     } else {
-      // Several attempts, each unsuccessful one followed by a pause of up to
-      // 249 ms: never the thousands of a loop that asks flat out.
-      EXPECT_GE(ctx->resolves.load(), 2) << c.what;
-      EXPECT_LT(ctx->resolves.load(), 200) << c.what;
+      EXPECT_EQ(thrown, -1) << c.what;
+    }
+    if (c.resolves == kSeveral) {
+      EXPECT_GE(resolves, 2) << c.what;
+    } else {
+      EXPECT_EQ(resolves, c.resolves) << c.what;
+    }
+    EXPECT_EQ(pauses, c.pauses == kSeveral ? resolves - 1 : c.pauses) << c.what;
+    if (c.pauses == kSeveral) {
+      // Paused after every failed look-up (up to 249 ms each): never the
+      // thousands of attempts of a loop that asks flat out.
+      EXPECT_LT(resolves, 200) << c.what;
     }
   }
 }
@@ -357,7 +418,13 @@ TEST_F(CorbaUtils, RegisterWithAnIorFileThatCannotBeCreatedStillBinds)
   ASSERT_EQ(mkdir(dir().file("Blocked.ior").c_str(), 0755), 0);
   CORBA::Object_var sink = Activate(new Sink);
   EXPECT_NO_THROW(qelm_register_object(orb, sink.in(), "Blocked"));
+  EXPECT_NE(Log().find("Cannot write " + dir().file("Blocked.ior") + ": Is a directory\n"), std::string::npos)
+      << Log();
   EXPECT_NE(Log().find("Assertion Failed: \"f_ior != 0\""), std::string::npos);
+  // Nothing of the attempt is left beside it.
+  EXPECT_TRUE(std::filesystem::is_directory(dir().file("Blocked.ior")));
+  for (const auto& e : std::filesystem::directory_iterator(dir().path()))
+    EXPECT_EQ(e.path().filename().string().rfind("Blocked.ior.", 0), std::string::npos) << e.path();
   CosNaming::NamingContext_var root = Root();
   CORBA::Object_var bound = root->resolve(qelm_object_name("Blocked"));
   EXPECT_TRUE(bound->_is_equivalent(sink.in()));

@@ -6,6 +6,8 @@
 // depends on how long anything takes.
 #include "VQMsgTarget.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QELM.hh>
@@ -142,17 +144,6 @@ private:
   bool m_stop_in_destructor;
 };
 
-bool WaitFor(const std::function<bool()>& pred)
-{
-  const auto end = std::chrono::steady_clock::now() + kHangGuard;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
 TEST(MsgQueue, PopsInArrivalOrderNullWhenEmptyAndClearDeletesNothing)
 {
   VQMsgQ<Item> q;
@@ -201,7 +192,7 @@ TEST_P(EarlyPosts, AllHandledInPostOrder)
     }
     ASSERT_TRUE(journal.WaitForCount(3));
     EXPECT_EQ(journal.Seqs(), (std::vector<int>{1, 2, 3}));
-    ASSERT_TRUE(WaitFor([&] { return target.Running(); }));
+    ASSERT_TRUE(WaitUntil([&] { return target.Running(); }, kHangGuard));
     target.StopLoop();
     EXPECT_FALSE(target.Running());
     if (own.joinable())
@@ -280,7 +271,7 @@ TEST(MsgTarget, StopWhileHandlingEndsAfterThatMessageAndTheRestAreDeletedUnhandl
     target.Post(Item(0, 3));
 
     std::thread stopper([&] { target.StopLoop(); });
-    ASSERT_TRUE(WaitFor([&] { return target.StopRequested(); }));
+    ASSERT_TRUE(WaitUntil([&] { return target.StopRequested(); }, kHangGuard));
     EXPECT_TRUE(target.Running()) << "StopLoop must wait for the message in hand";
     // Still accepted after the stop request, but never handled.
     EXPECT_NO_THROW(target.Post(Item(0, 4)));
@@ -450,7 +441,7 @@ TEST(MsgTarget, SystemMessagesAreCopiedOnPost)
   msg.arg.length(1);
   target.Post(msg);
   target.StartThread();
-  ASSERT_TRUE(WaitFor([&] { return target.Count() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return target.Count() == 2; }, kHangGuard));
   std::lock_guard<std::mutex> lock(target.m_mutex);
   EXPECT_EQ(target.ids, (std::vector<long>{42, 43}));
   EXPECT_EQ(target.args[0], (std::vector<unsigned char>{1, 2, 3}));

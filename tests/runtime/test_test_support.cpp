@@ -91,6 +91,29 @@ TEST(TestSupport, ChildProcessTerminateByPid)
   }
 }
 
+TEST(TestSupport, ChildProcessPauseReturnsOnceEveryThreadHasStopped)
+{
+  ChildProcess child;
+  ASSERT_TRUE(child.Start("/bin/sh", {"-c", "exec sleep 100"}));
+  const std::string proc = "/proc/" + std::to_string(child.pid());
+  WaitUntil([&] { return ReadFile(proc + "/comm") == "sleep\n"; });
+  ASSERT_TRUE(child.Pause());
+  // Field 3 of stat, after the command's closing parenthesis.
+  auto state = [&] {
+    const std::string stat = ReadFile(proc + "/stat");
+    const std::size_t at = stat.rfind(')');
+    return at == std::string::npos || at + 2 >= stat.size() ? '?' : stat[at + 2];
+  };
+  EXPECT_EQ(state(), 'T');
+  EXPECT_TRUE(child.Running());
+  child.Signal(SIGCONT);
+  EXPECT_TRUE(WaitUntil([&] { return state() != 'T'; }));
+  child.Terminate(std::chrono::seconds(20));
+  EXPECT_EQ(child.ExitCode(), -SIGTERM);
+  // A child that has ended cannot be paused.
+  EXPECT_FALSE(child.Pause());
+}
+
 TEST(TestSupport, ChildProcessMissingProgram)
 {
   ChildProcess child;

@@ -2,6 +2,7 @@
 // servant of this test running on an ORB in the test process.
 #include "HRTime.h"
 #include "HRTimeTestUtil.h"
+#include "TestSupport.h"
 #include "VQOStreamLog.h"
 #include "VQTimeCentral.h"
 #include "qelm_orb_args.h"
@@ -53,6 +54,9 @@ const char* const kLatencyLine = "VQTimeCentral: Latency: ";
 const char* const kFailedLine = "VQTimeCentral: Failed to get a more accurate time correction.\n";
 const char* const kErrorLine = "VQTimeCentral: Unspecified error when querying the time server.\n";
 
+// A generous bound of a wait for a condition to hold.
+constexpr auto kWait = std::chrono::seconds(30);
+
 // A Management service whose clock runs at a set offset from ours and
 // answers after a set delay.
 class ClockServant : public POA_QELM::Management
@@ -67,10 +71,17 @@ public:
     fail = false;
     in_flight = 0;
     max_in_flight = 0;
+    arrivals = 0;
+    hold_after = -1;
   }
 
   QELM::HRTime GetSystemClock() override
   {
+    // Calls past the first hold_after wait here, not yet counted, until
+    // hold_after is set back to -1.
+    const int arrival = arrivals++;
+    if (hold_after.load() >= 0 && arrival >= hold_after.load())
+      WaitUntil([this] { return hold_after.load() < 0; }, kWait);
     ++calls;
     const int now_in = ++in_flight;
     int seen = max_in_flight.load();
@@ -126,6 +137,8 @@ public:
   std::atomic<bool> fail{false};
   std::atomic<int> in_flight{0};
   std::atomic<int> max_in_flight{0};
+  std::atomic<int> arrivals{0};
+  std::atomic<int> hold_after{-1};
 };
 
 std::string ReadFile(const std::string& path)
@@ -142,19 +155,6 @@ int Count(const std::string& text, const std::string& what)
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
     ++n;
   return n;
-}
-
-// Waits (up to a generous limit) until the condition holds.
-template <class F>
-bool WaitFor(F condition)
-{
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 class TimeCentralTest : public testing::Test
@@ -494,7 +494,7 @@ TEST_F(TimeCentralTest, ExceptionFromARunningTimerIsLoggedAndTheNextExpiryFollow
   VQTimeCentral::SetTimingForTest(300, 5, 40);
   ASSERT_EQ(VQTimeCentral::Connect(server_.in()), 0);
   servant_->fail = true;
-  ASSERT_TRUE(WaitFor([] { return servant_->calls.load() >= 4; }));
+  ASSERT_TRUE(WaitUntil([] { return servant_->calls.load() >= 4; }, kWait));
   EXPECT_TRUE(VQTimeCentral::IsActive());
   EXPECT_EQ(VQTimeCentral::Connect(QELM::Management::_nil()), 0);
   EXPECT_GE(Count(Log(), kErrorLine), 2) << Log();
@@ -542,7 +542,7 @@ TEST_F(TimeCentralTest, TimerResynchronisesUntilStoppedAndStopJoinsTheWorker)
   const int after_connect = servant_->calls.load();
   EXPECT_GE(after_connect, 1);
   // The worker synchronises at once and then at every period.
-  ASSERT_TRUE(WaitFor([&] { return servant_->calls.load() >= after_connect + 4; }));
+  ASSERT_TRUE(WaitUntil([&] { return servant_->calls.load() >= after_connect + 4; }, kWait));
 
   ASSERT_EQ(VQTimeCentral::Connect(QELM::Management::_nil()), 0);
   EXPECT_FALSE(VQTimeCentral::IsActive());
@@ -558,11 +558,15 @@ TEST_F(TimeCentralTest, WorkerSynchronisesAtOnceAfterConnectThenWaitsForThePerio
   // only come from the timer's first expiry, which is due at once.
   VQTimeCentral::SetTimingForTest(300, 5, 600000);
   FixRoundTrip(5);
+  // The worker starts as Connect returns: its measurement waits until the
+  // count of Connect's own has been read.
+  servant_->hold_after = 1;
   ASSERT_EQ(VQTimeCentral::Connect(server_.in()), 0);
   EXPECT_EQ(servant_->calls.load(), 1) << "the first sample of 5 ms is taken";
-  ASSERT_TRUE(WaitFor([] { return servant_->calls.load() >= 2; }));
+  servant_->hold_after = -1;
+  ASSERT_TRUE(WaitUntil([] { return servant_->calls.load() >= 2; }, kWait));
   // The worker's sample equals the best so far: taken, nothing logged.
-  ASSERT_TRUE(WaitFor([] { return servant_->in_flight.load() == 0; }));
+  ASSERT_TRUE(WaitUntil([] { return servant_->in_flight.load() == 0; }, kWait));
   SleepMs(200);
   EXPECT_EQ(servant_->calls.load(), 2) << "no further measurement before the period";
   const std::string text = Log();
@@ -578,7 +582,7 @@ TEST_F(TimeCentralTest, StopBreaksOffAWorkersMeasurementWithoutAFailureLine)
   VQTimeCentral::ResetForTest(server_.in());
   servant_->delay_ms = 20;
   ASSERT_EQ(VQTimeCentral::StartTimer(), 0);
-  ASSERT_TRUE(WaitFor([] { return servant_->calls.load() >= 3; }));
+  ASSERT_TRUE(WaitUntil([] { return servant_->calls.load() >= 3; }, kWait));
   EXPECT_EQ(VQTimeCentral::StopTimer(), 0);
   EXPECT_EQ(servant_->in_flight.load(), 0);
   EXPECT_EQ(Count(Log(), kFailedLine), 0) << Log();

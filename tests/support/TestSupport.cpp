@@ -67,6 +67,25 @@ int FreeLoopbackPort()
   return port;
 }
 
+std::string UnshareRefusal(const std::vector<std::string>& flags)
+{
+  TempDir dir("vlq-unshare");
+  ChildProcess::Options o;
+  o.stdout_file = o.stderr_file = dir.file("out.txt");
+  ChildProcess c;
+  std::vector<std::string> args = flags;
+  args.push_back("true");
+  if (!c.Start("unshare", args, o))
+    return "unshare is not installed";
+  if (!c.Wait(std::chrono::seconds(30)) || c.ExitCode() != 0) {
+    std::string command = "unshare";
+    for (const std::string& f : flags)
+      command += " " + f;
+    return command + " is not permitted here (" + ReadFile(dir.file("out.txt")) + ")";
+  }
+  return "";
+}
+
 std::string ReadFile(const std::string& path)
 {
   std::ifstream in(path, std::ios::binary);
@@ -84,18 +103,6 @@ bool WriteFile(const std::string& path, const std::string& text)
     return false;
   out << text;
   return static_cast<bool>(out.flush());
-}
-
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
-{
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (pred())
-      return true;
-    if (std::chrono::steady_clock::now() >= end)
-      return pred();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
 }
 
 std::string WaitForFile(const std::string& path, std::chrono::milliseconds timeout)
@@ -273,24 +280,21 @@ void ChildProcess::Signal(int sig)
     kill(m_pid, sig);
 }
 
-bool ChildProcess::Stop(std::chrono::milliseconds timeout)
+bool ChildProcess::Pause(std::chrono::milliseconds timeout)
 {
   if (!Running())
     return false;
   kill(m_pid, SIGSTOP);
-  // waitpid reports the stop once the last thread of the child has stopped.
+  // The stop is told to the parent once the whole process has stopped. An
+  // end in between is reaped as in TryReap.
   bool stopped = false;
   WaitUntil(
       [&] {
         int status = 0;
-        pid_t r;
-        do {
-          r = waitpid(m_pid, &status, WUNTRACED | WNOHANG);
-        } while (r < 0 && errno == EINTR);
-        if (r == m_pid && WIFSTOPPED(status))
+        const pid_t r = waitpid(m_pid, &status, WNOHANG | WUNTRACED);
+        if (r == m_pid && WIFSTOPPED(status)) {
           stopped = true;
-        else if (r == m_pid || r < 0) {
-          // Ended instead (or not our child any more).
+        } else if (r == m_pid || (r < 0 && errno != EINTR)) {
           m_reaped = true;
           m_status = r == m_pid ? status : 0;
         }

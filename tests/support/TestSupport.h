@@ -4,6 +4,7 @@
 //   FreeLoopbackPort()   a TCP port that is free on 127.0.0.1 right now.
 //   LoopbackPortAnswers() whether a server accepts connections on it.
 //   MissingSystemProgram() a program of the system not built yet.
+//   UnshareRefusal()     why a namespace of a test's own cannot be made.
 //   ChildProcess         fork/exec of a program with arguments, extra
 //                        environment, working directory and captured output;
 //                        wait with a time-out; stop by PID.
@@ -21,10 +22,11 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+#include "WaitUntil.h"
 
 // A fresh directory under $TMPDIR (or /tmp), made with mkdtemp. The
 // destructor removes it and everything in it.
@@ -56,15 +58,15 @@ bool LoopbackPortAnswers(int port);
 // the tests of the whole system skip without them.
 std::string MissingSystemProgram(const std::string& buildRoot);
 
+// Why `unshare <flags> true` cannot run here (unshare missing, or the
+// namespaces it asks for not permitted), or "" when it can: tests that need
+// a namespace of their own skip with this reason.
+std::string UnshareRefusal(const std::vector<std::string>& flags);
+
 // Whole contents of a file, or "" when it cannot be read.
 std::string ReadFile(const std::string& path);
 // Writes (truncates) a file; false on failure.
 bool WriteFile(const std::string& path, const std::string& text);
-
-// Polls pred every 10 ms until it is true or the time-out has passed.
-// Returns pred's last value.
-bool WaitUntil(const std::function<bool()>& pred,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Waits until the file exists and is non-empty; returns its contents or ""
 // after the time-out.
@@ -91,7 +93,7 @@ public:
     // that outlives them (normally the test's main thread).
     bool kill_with_parent = true;
     // The child leads a process group of its own. Give it one when the test
-    // stops it (Stop): a stopped process in a group that becomes orphaned
+    // stops it (Pause): a stopped process in a group that becomes orphaned
     // (when some process of the session ends, such as the shell that ran
     // the test) gets SIGHUP from the kernel and dies. A group whose member's
     // parent, the test, is in another group of the session is never
@@ -124,12 +126,11 @@ public:
   void Terminate(std::chrono::milliseconds grace = std::chrono::seconds(3));
   // Sends a signal to the child's PID (when it runs).
   void Signal(int sig);
-  // SIGSTOP, then waits until the kernel reports every thread of the child
-  // stopped (start it with Options::own_process_group). The signal only
-  // asks for the stop: on a busy machine the child's threads go on running
-  // (and answering calls) for a while after kill returns. False when the
-  // child ended or was not seen stopped within the time-out.
-  bool Stop(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  // Sends SIGSTOP and waits until every thread of the child has stopped
+  // (SIGCONT goes on): the signal alone stops the threads one after the
+  // other, and on a busy machine one may still answer a call in between.
+  // False when the child does not run or has not stopped by the time-out.
+  bool Pause(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
   // After the child has ended: its exit code, or -N when killed by signal
   // N. Meaningless before.

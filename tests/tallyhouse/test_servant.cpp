@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -374,6 +375,34 @@ std::string ReadFile(const std::string& path)
   return ss.str();
 }
 
+// What the store logs while `calls` runs (in a log file of its own).
+std::string LogOf(const char* name, const std::function<void()>& calls)
+{
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            (std::string("tallyhouse_") + name + "_" + std::to_string(getpid()) + ".log"))
+                               .string();
+  if (!VQOStreamLog::Open(path.c_str(), "w")) {
+    ADD_FAILURE() << "cannot open " << path;
+    return {};
+  }
+  calls();
+  VQOStreamLog::Close();
+  const std::string log = ReadFile(path);
+  std::filesystem::remove(path);
+  return log;
+}
+
+// The messages appear in the log in this order, each after its time prefix.
+void ExpectInOrder(const std::string& log, std::initializer_list<const char*> lines)
+{
+  std::size_t pos = 0;
+  for (const char* line : lines) {
+    const std::size_t at = log.find(std::string(": ") + line, pos);
+    ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "in\n" << log;
+    pos = at;
+  }
+}
+
 // Requests the store must refuse with a CORBA exception and a failed check
 // in the log, leaving the history as it was.
 enum class Expect { BadParam, BadInvOrder };
@@ -433,9 +462,9 @@ const BadCall kBadCalls[] = {
     {"AverageLongerArray", [](QELM_Tallyhouse_i* s) { DBKRecord_var r = s->GetRecordAverage(Id(11), 2); },
      Expect::BadParam, "m_data_hist[lshid][i]->L[j].length() == sz"},
     {"MaxSizeZero", [](QELM_Tallyhouse_i* s) { s->SetTableMaxSize(Id(8), 0); }, Expect::BadParam,
-     "max_size > 0"},
+     "new_max > 0"},
     {"MaxSizeNegative", [](QELM_Tallyhouse_i* s) { s->SetTableMaxSize(Id(8), -5); }, Expect::BadParam,
-     "max_size > 0"},
+     "new_max > 0"},
     // ids with no history, on every operation that takes an id
     {"IdMaxSize", [](QELM_Tallyhouse_i* s) { s->GetTableMaxSize(Id(17)); }, Expect::BadParam,
      "lshid >= 0 && lshid < 17"},
@@ -473,18 +502,13 @@ TEST_P(ServantBadCall, IsRefusedAndChangesNothing)
   s->InsertRecord(TwoArrays(), Id(12));
 
   const BadCall& c = GetParam();
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("tallyhouse_bad_call_" + std::to_string(getpid()) + ".log"))
-          .string();
-  ASSERT_TRUE(VQOStreamLog::Open(path.c_str(), "w"));
-  if (c.expect == Expect::BadParam) {
-    EXPECT_THROW(c.call(s), CORBA::BAD_PARAM);
-  } else {
-    EXPECT_THROW(c.call(s), CORBA::BAD_INV_ORDER);
-  }
-  VQOStreamLog::Close();
-  const std::string log = ReadFile(path);
-  std::filesystem::remove(path);
+  const std::string log = LogOf("bad_call", [&] {
+    if (c.expect == Expect::BadParam) {
+      EXPECT_THROW(c.call(s), CORBA::BAD_PARAM);
+    } else {
+      EXPECT_THROW(c.call(s), CORBA::BAD_INV_ORDER);
+    }
+  });
   EXPECT_NE(log.find(std::string("Assertion Failed: \"") + c.check + "\"\n(In file \""), std::string::npos)
       << log;
   const int counts[17] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 2, 2, 0, 0, 0, 0};
@@ -497,38 +521,45 @@ TEST_P(ServantBadCall, IsRefusedAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(Refused, ServantBadCall, ::testing::ValuesIn(kBadCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// After Shutdown the clock correction is not started again: Initialize
+// still writes its two lines, then answers -1.
+TEST(ServantAfterShutdown, InitializeWritesItsLinesAndAnswersMinus1)
+{
+  // Without an ORB of its own, Shutdown leaves the test's ORB running.
+  QELM_Tallyhouse_i* s = new QELM_Tallyhouse_i(CORBA::ORB::_nil());
+  CORBA::Long answer = 0;
+  const std::string log = LogOf("after_shutdown", [&] {
+    s->Shutdown();
+    answer = s->Initialize(QELM::Management::_nil());
+  });
+  EXPECT_EQ(answer, -1);
+  ExpectInOrder(log, {"Server shutting down...\n", "Disconnecting from the time synchronization server...\n",
+                      "Waiting for the ORB to shutdown...\n", "Bound to Management.\n",
+                      "Connecting to the time synchronization server...\n"});
+  s->_remove_ref();
+}
+
 // Log lines: each record operation writes its call line first.
 
 TEST_F(ServantTest, CallLines)
 {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("tallyhouse_servant_log_" + std::to_string(getpid()) + ".log"))
-                               .string();
-  ASSERT_TRUE(VQOStreamLog::Open(path.c_str(), "w"));
-  th->InsertRecord(Rec1(1, 1, 10.0f), Id(8));
-  DBKRecord_var a = th->GetLatestRecord(Id(8));
-  th->GetLatestInsertTime(Id(8));
-  DBKRecord_var b = th->GetRecord(Id(8), 10.0005f);
-  DBKRecord_var c = th->GetRecordAverage(Id(8), 1);
-  LSHHistory_var d = th->FetchLSHH(Id(8), 1);
-  VQOStreamLog::Close();
-  const std::string log = ReadFile(path);
-  std::filesystem::remove(path);
-  const char* lines[] = {
-      "Tallyhouse: Call to InsertRecord. id = 8.\n",
-      "Tallyhouse: Call to GetLatestRecord. id = 8.\n",
-      "Tallyhouse: Call to GetLatestTimestamp. id = 8.\n",
-      "Tallyhouse: Call to GetRecord. id = 8, timestamp = 10.000500.\n",
-      " quasi_timestamp: 10.000000\n",
-      "Tallyhouse: Call to GetRecordAverage. id,numpast = 8,1.\n",
-      "Tallyhouse: Call to FetchLSHH. id,numpast = 8,1.\n",
-  };
-  std::size_t pos = 0;
-  for (const char* line : lines) {
-    const std::size_t at = log.find(std::string(": ") + line, pos);
-    ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "in\n" << log;
-    pos = at;
-  }
+  const std::string log = LogOf("call_lines", [&] {
+    th->InsertRecord(Rec1(1, 1, 10.0f), Id(8));
+    DBKRecord_var a = th->GetLatestRecord(Id(8));
+    th->GetLatestInsertTime(Id(8));
+    DBKRecord_var b = th->GetRecord(Id(8), 10.0005f);
+    DBKRecord_var c = th->GetRecordAverage(Id(8), 1);
+    LSHHistory_var d = th->FetchLSHH(Id(8), 1);
+  });
+  ExpectInOrder(log, {
+                         "Tallyhouse: Call to InsertRecord. id = 8.\n",
+                         "Tallyhouse: Call to GetLatestRecord. id = 8.\n",
+                         "Tallyhouse: Call to GetLatestTimestamp. id = 8.\n",
+                         "Tallyhouse: Call to GetRecord. id = 8, timestamp = 10.000500.\n",
+                         " quasi_timestamp: 10.000000\n",
+                         "Tallyhouse: Call to GetRecordAverage. id,numpast = 8,1.\n",
+                         "Tallyhouse: Call to FetchLSHH. id,numpast = 8,1.\n",
+                     });
 }
 
 TEST(ServantStress, ParallelInsertsAndReadsStayWholeOrderedAndBounded)

@@ -1,19 +1,21 @@
 // The clock view driven by the mouse and the arrow keys, its hour labels,
-// and the control panel's property list and message list and debug.log,
-// also from another thread.
+// and the control panel's property list and message list (its lines as a
+// screen reader reads them, the line chosen by keys and mouse) and
+// debug.log, also from another thread.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableWidget>
+#include <QTest>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "AccessibilityClient.h"
 #include "CClockView.h"
 #include "CComponentView.h"
 #include "CDrawLine.h"
@@ -21,6 +23,7 @@
 #include "ConsoleWindows.h"
 #include "DebugLog.h"
 #include "GlobalArrays.h"
+#include "MessageList.h"
 #include "ResultStores.h"
 #include "UiFixtures.h"
 
@@ -204,19 +207,21 @@ TEST(ControlPanel, ALongRunKeepsTheLastLineSelectedAndTheLongestLineReachable)
 {
   GeneratedRunDir run;
   Console console;
-  auto* list = g_pComponentView->findChild<QListWidget*>("messageList");
+  auto* list = g_pComponentView->findChild<MessageList*>("messageList");
   ASSERT_NE(list, nullptr);
-  const int before = list->count();
+  const int before = list->Count();
   for (int i = 0; i < 3000; ++i)
     g_pComponentView->AddMessage("line " + std::to_string(i));
   const std::string wide(400, 'W');
   g_pComponentView->AddMessage(wide);
   g_pComponentView->AddMessage("the last line");
   QApplication::processEvents();
-  EXPECT_EQ(list->count(), before + 3002);
-  EXPECT_EQ(list->currentRow(), list->count() - 1);
-  // The view scrolled to the last line, which is drawn.
-  const QRect last = list->visualItemRect(list->item(list->count() - 1));
+  EXPECT_EQ(list->Count(), before + 3002);
+  EXPECT_EQ(list->CurrentRow(), list->Count() - 1);
+  EXPECT_EQ(list->Line(list->Count() - 1).toStdString(), "the last line");
+  // The view scrolled to the last line, which is drawn whole.
+  const QRect last = list->LineRect(list->Count() - 1);
+  EXPECT_TRUE(last.top() >= 0 && last.bottom() < list->viewport()->height());
   ASSERT_TRUE(list->viewport()->rect().intersects(last));
   const QImage image = list->viewport()->grab().toImage();
   QSet<QRgb> colours;  // the selection's fill and its text
@@ -234,7 +239,7 @@ TEST(ControlPanel, APaintRightAfterANewLineDrawsTheLines)
 {
   GeneratedRunDir run;
   Console console;
-  auto* list = g_pComponentView->findChild<QListWidget*>("messageList");
+  auto* list = g_pComponentView->findChild<MessageList*>("messageList");
   ASSERT_NE(list, nullptr);
   for (int i = 0; i < 50; ++i)
     g_pComponentView->AddMessage("line " + std::to_string(i));
@@ -253,6 +258,101 @@ TEST(ControlPanel, APaintRightAfterANewLineDrawsTheLines)
   // the window is exposed then.
   g_pComponentView->AddMessage("one more");
   EXPECT_GT(colours(), 2);
+}
+
+// Lines appended to the panel, one turn of the event loop each.
+void AddTurns(int turns, int& numbered)
+{
+  for (int i = 0; i < turns; ++i) {
+    g_pComponentView->AddMessage("line " + std::to_string(numbered++));
+    QApplication::processEvents();
+  }
+}
+
+// With an accessibility client attached, as a screen reader is, the list
+// is a list named "Messages" whose items are its lines, the newest
+// selected. A new line costs the same however many are listed: its turn
+// tells the client the same events, and the interfaces made for the lines
+// the client was told of do not pile up (Qt's own list kept one for every
+// line ever selected and went over all of them at each new line).
+TEST(ControlPanel, WithAScreenReaderTheLinesAreItsItemsAndANewLineCostsTheSameAtAnyCount)
+{
+  GeneratedRunDir run;
+  Console console;
+  AccessibilityClient client;
+  ASSERT_TRUE(client.Active());
+  auto* list = g_pComponentView->findChild<MessageList*>("messageList");
+  ASSERT_NE(list, nullptr);
+  int numbered = 0;
+  const int first = list->Count();
+  AddTurns(100, numbered);  // more than the list shows: it scrolls at each line
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::List);
+  EXPECT_EQ(a->text(QAccessible::Name), "Messages");
+  EXPECT_EQ(a->childCount(), list->Count());
+  for (const int row : {first, list->Count() - 2, list->Count() - 1}) {
+    SCOPED_TRACE(row);
+    QAccessibleInterface* line = a->child(row);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role(), QAccessible::ListItem);
+    EXPECT_EQ(line->text(QAccessible::Name), list->Line(row));
+    EXPECT_EQ(a->indexOfChild(line), row);
+    EXPECT_EQ(line->parent(), a);
+    EXPECT_EQ(line->state().selected, row == list->Count() - 1);
+  }
+  const QAccessible::Id told = QAccessible::uniqueId(a->child(first + 50));
+
+  client.Reset();
+  AddTurns(1, numbered);
+  const int eventsAtFirst = client.Events();
+  EXPECT_GE(client.Events(QAccessible::SelectionAdd), 1);
+  AddTurns(MessageList::kKeptLineInterfaces + 50, numbered);
+  client.Reset();
+  AddTurns(1, numbered);
+  EXPECT_EQ(client.Events(), eventsAtFirst);
+  // The interface made for a line told of long ago has gone; the line
+  // still answers, through a new one.
+  EXPECT_EQ(QAccessible::accessibleInterface(told), nullptr);
+  EXPECT_EQ(a->child(first + 50)->text(QAccessible::Name), list->Line(first + 50));
+}
+
+TEST(ControlPanel, TheOperatorSelectsALineWithTheKeysOrTheMouseUntilTheNextLineComes)
+{
+  GeneratedRunDir run;
+  Console console;
+  auto* list = g_pComponentView->findChild<MessageList*>("messageList");
+  ASSERT_NE(list, nullptr);
+  int numbered = 0;
+  AddTurns(100, numbered);
+  const int last = list->Count() - 1;
+  ASSERT_EQ(list->CurrentRow(), last);
+  const QRect view = list->viewport()->rect();
+  const int page = view.height() / list->LineRect(0).height();
+  struct Case
+  {
+    Qt::Key key;
+    int row;
+  };
+  const Case cases[] = {
+      {Qt::Key_Home, 0},   {Qt::Key_Down, 1},    {Qt::Key_PageDown, 1 + page},  {Qt::Key_Up, page},
+      {Qt::Key_End, last}, {Qt::Key_Down, last}, {Qt::Key_PageUp, last - page}, {Qt::Key_Up, last - page - 1},
+  };
+  for (const Case& c : cases) {
+    QTest::keyClick(list, c.key);
+    EXPECT_EQ(list->CurrentRow(), c.row) << QKeySequence(c.key).toString().toStdString();
+    const QRect r = list->LineRect(c.row);
+    EXPECT_TRUE(r.top() >= 0 && r.bottom() < view.height()) << "in view";
+  }
+  // A click selects the line under it.
+  const int clicked = list->RowAt(view.center());
+  ASSERT_GE(clicked, 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view.center());
+  EXPECT_EQ(list->CurrentRow(), clicked);
+  // The next line takes the selection, and the view goes to it.
+  AddTurns(1, numbered);
+  EXPECT_EQ(list->CurrentRow(), list->Count() - 1);
+  EXPECT_TRUE(list->LineRect(list->CurrentRow()).bottom() < view.height());
 }
 
 TEST(ControlPanel, ALinksTenRowsShowWholeUnderTheirCaptionsAndTheProgressLinesFit)
@@ -301,7 +401,7 @@ TEST(ControlPanel, ALinksTenRowsShowWholeUnderTheirCaptionsAndTheProgressLinesFi
     EXPECT_LE(caption->mapTo(form, QPoint(0, caption->height())).y(), list->mapTo(form, QPoint(0, 0)).y());
   }
   // The widest line of a run shows whole: no scrolling sideways.
-  auto* messages = g_pComponentView->findChild<QListWidget*>("messageList");
+  auto* messages = g_pComponentView->findChild<MessageList*>("messageList");
   g_pComponentView->AddMessage("Started naming_service.bat (Naming_Service), process 4194304.");
   QApplication::processEvents();
   EXPECT_EQ(messages->horizontalScrollBar()->maximum(), 0);

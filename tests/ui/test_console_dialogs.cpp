@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QTabWidget>
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <sstream>
 
 #include "CComponentView.h"
 #include "CDlgIncident.h"
@@ -15,12 +19,14 @@
 #include "CDlgVMSInput.h"
 #include "CDlgWorkzone.h"
 #include "CDrawObj.h"
+#include "CommandQueue.h"
 #include "ConsoleDialogs.h"
 #include "ConsoleWindows.h"
 #include "DialogFixtures.h"
 #include "DialogTestFixtures.h"
 #include "InfoPreview.h"
 #include "LinkPropertiesDlg.h"
+#include "MessageList.h"
 #include "ModalDriver.h"
 #include "PageExecutionStatus.h"
 #include "PageODTable.h"
@@ -286,6 +292,69 @@ TEST_F(ConsoleDialogs, TheODPickOpensTheSheetOnItsODPage)
   Plots();
   EXPECT_FALSE(s->isVisible());
   g_ZoneArray.RemoveAll();
+}
+
+// A controller whose sends wait at a gate that the test opens.
+struct HeldSender : dialogs::RecordingSender
+{
+  int SendIncident(int, int, int, float, float, float) override
+  {
+    ++entered;
+    gate.wait();
+    return 0;
+  }
+  std::atomic<int> entered{0};
+  std::shared_future<void> gate;
+};
+
+// Closing the console while the dialogs' commands wait their turn behind
+// one that Management has not answered: the waiting ones are not sent, and
+// the control panel and debug.log say how many, while the window is there.
+TEST_F(ConsoleDialogs, ClosingWithCommandsStillQueuedSaysHowManyWereNotSent)
+{
+  for (const int queued : {0, 1, 3}) {
+    SCOPED_TRACE(queued);
+    console.reset();
+    console = std::make_unique<Console>();
+    HeldSender held;
+    struct : IMessageSink
+    {
+      void ShowMessage(const std::string& text) override { ADD_FAILURE() << text; }
+    } reports;
+    auto queue = std::make_unique<CommandQueue>(held, reports);
+    // Made after the queue, so gone before it: a check that ends the test
+    // early still lets the send go on and the queue end.
+    std::promise<void> open;
+    held.gate = open.get_future().share();
+    CloseCommandsWithFrame(frame(), *queue);
+    const ICommandSender::Send incident = [](ICommandSender& s) {
+      return s.SendIncident(1, 1, 2, 0.0f, 60.0f, 0.5f);
+    };
+    queue->RunAction({incident}, reports);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.entered > 0; }, 20000));
+    for (int i = 0; i < queued; ++i)
+      queue->RunAction({incident, incident}, reports);
+    auto* list = g_pComponentView->findChild<MessageList*>("messageList");
+    ASSERT_NE(list, nullptr);
+    const int lines = list->Count();
+    std::ofstream("debug.log", std::ios::trunc).close();
+
+    frame().close();
+    std::stringstream log;
+    log << std::ifstream("debug.log", std::ios::binary).rdbuf();
+    if (queued == 0) {
+      EXPECT_EQ(list->Count(), lines);
+      EXPECT_EQ(log.str(), "");
+    } else {
+      ASSERT_EQ(list->Count(), lines + 1);
+      EXPECT_EQ(list->Line(lines).toStdString(), UnsentCommandsLine(queued));
+      EXPECT_EQ(log.str(), "\n" + UnsentCommandsLine(queued));
+    }
+    open.set_value();
+    frame().SetOnClose(nullptr);
+    queue.reset();  // waits for the command under way
+    EXPECT_EQ(held.entered, 1);
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "CloseDown.h"
 #include "ConsoleDialogs.h"
 #include "ConsoleWindows.h"
+#include "DebugLog.h"
 #include "DialogTestFixtures.h"
 #include "HandlerFixtures.h"
 #include "InfoPreview.h"
@@ -50,8 +51,9 @@ using uitest::RunModal;
 namespace {
 
 // The message handler's display on the real windows: lines kept for the
-// test (and shown in the control panel), the views' minutes, repaints and
-// the frame's RefreshPreviews.
+// test (and shown in the control panel), written to debug.log as the
+// console writes them (Management paces the cycles by that file), the
+// views' minutes, repaints and the frame's RefreshPreviews.
 struct FrameDisplay : IResultDisplay
 {
   std::vector<std::string> lines;
@@ -64,6 +66,7 @@ struct FrameDisplay : IResultDisplay
   void DebugLog(const std::string& text, bool toPanel) override
   {
     lines.push_back(text);
+    ::DebugLog(text, 0);
     if (toPanel && g_pComponentView)
       g_pComponentView->AddMessage(text);
   }
@@ -129,12 +132,13 @@ protected:
     options.cols = screenshot ? 8 : 2;
     options.seed = 5;
     options.bindir = VLQ_BUILD_ROOT;
-    options.ns_host = "127.0.0.1:1";
+    // The naming service's port, chosen first, is written into the batch
+    // files; the console takes it from the environment.
+    port = FreeLoopbackPort();
+    options.ns_host = "127.0.0.1:" + std::to_string(port);
     std::string error;
     ASSERT_TRUE(vlq::mod::WriteRunDir(run, options, error)) << error;
-    port = FreeLoopbackPort();
-    // The batch files inherit the naming service's place.
-    ::setenv("QELM_NAME_SERVICE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    ::setenv("QELM_NAME_SERVICE_HOST", options.ns_host.c_str(), 1);
     old = fs::current_path();
     fs::current_path(run);
     console = std::make_unique<uitest::Console>();

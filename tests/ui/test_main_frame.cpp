@@ -159,6 +159,51 @@ TEST(MainFrame, LoadDataAndTheCommandsItOffers)
     EXPECT_FALSE(f.MenuAction(id)->isEnabled()) << id;
 }
 
+// The frame reads distribution.ini when it is made: after the naming
+// service, the client reminder is offered when the nine machine numbers do
+// not sum to 0, the server step otherwise.
+TEST(MainFrame, TheClientStepFollowsTheMachineSum)
+{
+  struct Case
+  {
+    const char* name;
+    const char* text;  // null: no distribution.ini
+    int sum;
+  };
+  const Case cases[] = {
+      {"an unset row and a client",
+       "[VORLANTISQ]\nforesim=-1\nnowsim=1\nnearvet=0\nfarvet=0\nmanagement=0\n"
+       "tallyhouse=0\node=0\nodp=0\nforesim1=0\n",
+       0},
+      {"one client",
+       "[VORLANTISQ]\nforesim=0\nnowsim=0\nnearvet=0\nfarvet=2\nmanagement=0\n"
+       "tallyhouse=0\node=0\nodp=0\nforesim1=0\n",
+       2},
+      {"no file", nullptr, -9},
+  };
+  for (const Case& c : cases) {
+    GeneratedRunDir run;
+    ASSERT_TRUE(run.ok());
+    std::filesystem::remove("distribution.ini");
+    if (c.text)
+      std::ofstream("distribution.ini") << c.text;
+    Console console;
+    CMainFrame& f = console.Frame();
+    EXPECT_EQ(f.m_nMachineSum, c.sum) << c.name;
+    ASSERT_TRUE(f.ExecuteCommand(kCmdLoadData)) << c.name;
+    ASSERT_TRUE(f.ExecuteCommand(kCmdCheckSystemSettings)) << c.name;
+    ASSERT_TRUE(f.ExecuteCommand(kCmdActivateNamingService)) << c.name;
+    EXPECT_EQ(f.MenuAction(kCmdActivateClientModules)->isEnabled(), c.sum != 0) << c.name;
+    EXPECT_EQ(f.MenuAction(kCmdActivateServerModules)->isEnabled(), c.sum == 0) << c.name;
+    if (c.sum != 0) {
+      EXPECT_TRUE(f.ExecuteCommand(kCmdActivateClientModules)) << c.name;
+      EXPECT_EQ(f.m_nSystemState, 3) << c.name;
+    }
+    EXPECT_TRUE(f.ExecuteCommand(kCmdActivateServerModules)) << c.name;
+    EXPECT_EQ(f.m_nSystemState, 4) << c.name;
+  }
+}
+
 TEST(MainFrame, ALoadThatStopsEarlyKeepsLoadDataOffered)
 {
   GeneratedRunDir run;

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "CDlgCyclesInput.h"
@@ -163,31 +166,44 @@ TEST(MessageBoxKinds, TheConfigurationDialogsBoxes)
     EXPECT_EQ(seen->icon, QMessageBox::Information);
     EXPECT_EQ(seen->text, kModifyVariablesHint);
   }
+  // OK refused: the box of its kind, the dialog stays open.
+  struct OkCase
   {
-    // A failed cycles check: a warning, the dialog stays open.
-    CDlgCyclesInput dlg(g_Project);
-    dlg.show();
-    dlg.findChild<QComboBox*>(QString("cycle_%1").arg(kFieldOdeCycle))->setCurrentText("20");
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> open;
+    QMessageBox::Icon icon;
+    std::string text;
+  };
+  const OkCase cases[] = {
+      {"a failed cycles check: a warning",
+       [] {
+         auto dlg = std::make_unique<CDlgCyclesInput>(g_Project);
+         dlg->findChild<QComboBox*>(QString("cycle_%1").arg(kFieldOdeCycle))->setCurrentText("20");
+         return dlg;
+       },
+       QMessageBox::Warning,
+       "The OD prediction horizon should be 3 times of OD estimation cycle in the current implementation."},
+      {"scheduler.dat that cannot be written: an error",
+       [] {
+         std::filesystem::create_directory("scheduler.dat");
+         return std::make_unique<CDlgCyclesInput>(g_Project);
+       },
+       QMessageBox::Critical, "Cannot write " + run.path() + "/scheduler.dat: Is a directory"},
+      {"distribution.ini that cannot be written: an error",
+       [] { return std::make_unique<CDlgDistribution>("missing/distribution.ini"); }, QMessageBox::Critical,
+       "Cannot write " + run.path() + "/missing/distribution.ini: No such file or directory"},
+  };
+  for (const OkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QDialog> dlg = c.open();
+    dlg->show();
     std::optional<SeenBox> seen;
     AnswerNextBox(&seen);
-    OkOf(dlg)->click();
+    OkOf(*dlg)->click();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->icon, QMessageBox::Warning);
-    EXPECT_EQ(
-        seen->text,
-        "The OD prediction horizon should be 3 times of OD estimation cycle in the current implementation.");
-    EXPECT_TRUE(dlg.isVisible());
-  }
-  {
-    // distribution.ini that cannot be written: an error.
-    CDlgDistribution dlg("missing/distribution.ini");
-    dlg.show();
-    std::optional<SeenBox> seen;
-    AnswerNextBox(&seen);
-    OkOf(dlg)->click();
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->icon, QMessageBox::Critical);
-    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(seen->icon, c.icon);
+    EXPECT_EQ(seen->text, c.text);
+    EXPECT_TRUE(dlg->isVisible());
   }
 }
 

@@ -217,15 +217,21 @@ TEST_F(OperatorDialogs, LinkPropertiesAddAndOK)
   QTest::mouseClick(ButtonNamed(&dlg, "Add"), Qt::LeftButton);
   EXPECT_EQ(Lines(mods), (std::vector<std::string>{"Link No.   2:   20->  30, Time:[0:01,0:10]"}));
   EXPECT_EQ(mods->currentRow(), 0);
-  // Minute 5 lies in the record's window: not deleted.
+  Child<QListWidget>(&dlg, "linkList")->setCurrentRow(0);
+  QTest::mouseClick(ButtonNamed(&dlg, "Add"), Qt::LeftButton);
+  EXPECT_EQ(mods->currentRow(), 1);
+  // Minute 5 lies in the selected record's window: the warning, then the
+  // record is deleted.
   QTest::mouseClick(ButtonNamed(&dlg, "Delete"), Qt::LeftButton);
   EXPECT_EQ(prompts.messages, (std::vector<std::string>{
                                   " Please ensure that the selected link is not within current time range"}));
-  EXPECT_EQ(mods->count(), 1);
+  EXPECT_EQ(Lines(mods), (std::vector<std::string>{"Link No.   2:   20->  30, Time:[0:01,0:10]"}));
   QTest::mouseClick(ButtonNamed(&dlg, "OK"), Qt::LeftButton);
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(ReadAll("estimate/new_network.dat"),
-            "1\n     20        30      1.0     10.0      2000    3   1    1800    2200\n");
+            "1\n"
+            "     20        30      1.0     10.0      2000    3   1    1800    2200\n"
+            "     20        30      1.0     10.0      2000    3   1    1800    2200\n");
   g_CurrentMinute = 0;
 }
 

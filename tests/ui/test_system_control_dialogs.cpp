@@ -116,8 +116,8 @@ TEST(DistributionDialog, UnwritableFileIsReportedAndTheDialogStaysOpen)
   CDlgDistribution dlg("missing/distribution.ini", &messages);
   Open(dlg);
   Click(StandardButton(dlg, QDialogButtonBox::Ok));
-  EXPECT_EQ(messages.shown,
-            std::vector<std::string>{"Cannot write " + run.path() + "/missing/distribution.ini"});
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Cannot write " + run.path() +
+                                                     "/missing/distribution.ini: No such file or directory"});
   EXPECT_TRUE(dlg.isVisible());
 }
 
@@ -232,6 +232,34 @@ TEST(CyclesDialog, ChecksGovernAndCommit)
   EXPECT_EQ(g_Project.m_nRunForesim1, 0);
   EXPECT_TRUE(std::filesystem::exists("scheduler.dat"));
   EXPECT_EQ(ReadAll("modules.dat").substr(0, 12), "1\n1\n0\n1\n1\n1\n");
+}
+
+TEST(CyclesDialog, AFileThatCannotBeWrittenIsNamedAndTheValuesStayForAnotherOK)
+{
+  fixtures::RunDir run;
+  // A directory where scheduler.dat should be.
+  ASSERT_TRUE(std::filesystem::create_directory("scheduler.dat"));
+  RecordingMessages messages;
+  CDlgCyclesInput dlg(g_Project, &messages);
+  Open(dlg);
+  Cycle(dlg, kFieldNowsimCycle)->setCurrentText("1");
+  Click(dlg.findChild<QCheckBox*>("runFarvet"));
+  Click(StandardButton(dlg, QDialogButtonBox::Ok));
+  EXPECT_EQ(messages.shown,
+            std::vector<std::string>{"Cannot write " + run.path() + "/scheduler.dat: Is a directory"});
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(Cycle(dlg, kFieldNowsimCycle)->currentText(), "1");
+  EXPECT_FALSE(dlg.findChild<QCheckBox*>("runFarvet")->isChecked());
+  EXPECT_TRUE(std::filesystem::is_directory("scheduler.dat"));
+  EXPECT_EQ(ReadAll("modules.dat").substr(0, 12), "1\n1\n1\n1\n0\n1\n");
+
+  // Once the way is clear, OK again writes the values shown.
+  std::filesystem::remove("scheduler.dat");
+  messages.shown.clear();
+  Click(StandardButton(dlg, QDialogButtonBox::Ok));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(ReadAll("scheduler.dat").substr(0, 5), "60 0\n");
 }
 
 TEST(CyclesDialog, CancelKeepsTheStoredSettings)

@@ -1,12 +1,14 @@
 // The network views' mouse tools and commands in the running console: a
 // dragged zoom box, a clicked link's property rows, a pan taken back by
 // Previous, the rubber band drawn over the cached picture, the select
-// tool's status text, a camera click, the OD pick, and both exports through
-// the frame's commands.
+// tool's status text, a camera click, the OD pick, and both exports and the
+// print through the frame's commands.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPrinter>
+#include <filesystem>
 
 #include "CComponentView.h"
 #include "CDrawLine.h"
@@ -171,11 +173,16 @@ TEST_F(ViewTools, ACameraClickOpensItsAddressAsOneArgument)
   view->Model().m_transform.SetState({});  // the camera where the tests can reach it
   view->Model().m_transform.m_state.offsetX = 50 - cam->m_ptIcon.x;
   view->Model().m_transform.m_state.offsetY = 80 - cam->m_ptIcon.y;
+  CDrawLine* link = g_LineArray[0];
+  view->SelectLink(link);
   const QPoint at = PixelOf(view, cam->m_ptIcon);
   Mouse(view, QEvent::MouseButtonPress, at);
   Mouse(view, QEvent::MouseButtonRelease, at);
   EXPECT_EQ(opened, std::vector<std::string>{cam->m_szAddress});
-  EXPECT_EQ(g_SelectedCCTVs, std::vector<CDrawCCTV*>{cam});
+  // The camera is not selected: the link selected before stays.
+  EXPECT_TRUE(g_SelectedCCTVs.empty());
+  EXPECT_EQ(g_SelectedLinks, std::vector<CDrawLine*>{link});
+  EXPECT_EQ(link->m_nSelectMark, 2);
   ASSERT_EQ(console->messages.size(), 1u);
   EXPECT_NE(console->messages[0].find(cam->m_szAddress), std::string::npos);
   // An address that is no web or file address never reaches the opener.
@@ -244,6 +251,31 @@ TEST_F(ViewTools, ExportsWriteTheChosenFileOrSayWhyNot)
   frame().ExecuteCommand(kCmdExportODDemand);
   EXPECT_EQ(console->messages.size(), 2u);
   g_PredictionClock = ClockRecord{};
+}
+
+TEST_F(ViewTools, APrintThatCannotStartIsReported)
+{
+  std::string target;  // empty: the operator cancels
+  frame().SetPrintTargetChooser([&](QPrinter& printer, QWidget*) {
+    if (target.empty())
+      return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(target));
+    return true;
+  });
+  target = run.path() + "/view.pdf";
+  EXPECT_TRUE(frame().ExecuteCommand(kCmdPrint));
+  EXPECT_GT(std::filesystem::file_size(target), 1000u);
+  EXPECT_TRUE(console->messages.empty());
+  // An output file that cannot be written: the operator is told.
+  target = run.path() + "/missing/view.pdf";
+  frame().ExecuteCommand(kCmdPrint);
+  EXPECT_EQ(console->messages, std::vector<std::string>{"Failed to start print job."});
+  EXPECT_FALSE(std::filesystem::exists(target));
+  // A cancelled dialog prints nothing and says nothing.
+  target.clear();
+  frame().ExecuteCommand(kCmdPrint);
+  EXPECT_EQ(console->messages.size(), 1u);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The network views after Load Data: the title band's colour, the links in
 // their pens at probed pixels, the legend, the views' repaint with a new
-// measure, their cached picture, and printing on white paper.
+// measure, their cached picture, the scroll bars and keys, and printing on
+// white paper.
 #include <gtest/gtest.h>
 
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <filesystem>
 
 #include "CComponentView.h"
@@ -147,6 +152,81 @@ TEST(Views, ZoomAndPreviousView)
   EXPECT_FALSE(f.ToolbarAction(kCmdZoomIn)->isChecked());
   EXPECT_FALSE(f.ToolbarAction(kCmdNodeSelection)->isEnabled());  // only with the zoom box or the selector
   f.ToolbarAction(kCmdZoomIn)->trigger();
+}
+
+// The middle of a part of a scroll bar (an arrow, the trough on either
+// side of the thumb) as the bar's style lays it out now.
+QPoint PartOf(QScrollBar* bar, QStyle::SubControl part)
+{
+  // What the layout reads: the bar's rectangle and orientation, its range,
+  // the thumb's position and length (the page step).
+  QStyleOptionSlider opt;
+  opt.initFrom(bar);
+  opt.orientation = bar->orientation();
+  opt.minimum = bar->minimum();
+  opt.maximum = bar->maximum();
+  if (bar->orientation() == Qt::Horizontal)
+    opt.state |= QStyle::State_Horizontal;
+  opt.sliderPosition = bar->sliderPosition();
+  opt.pageStep = bar->pageStep();
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar).center();
+}
+
+TEST(Views, ScrollBarsMoveTheNetworkByLinesAndTheKeysDoNothing)
+{
+  GeneratedRunDir run;
+  Console console;
+  console.Frame().ExecuteCommand(kCmdLoadData);
+  CLogicView* v = g_pEstimationView;
+  QScrollBar* h = v->horizontalScrollBar();
+  QScrollBar* vert = v->verticalScrollBar();
+  const ViewTransform& t = v->Model().m_transform;
+  const ViewState start = t.State();
+  auto click = [](QScrollBar* bar, QStyle::SubControl part) {
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, part));
+  };
+
+  // A trough click below or right of the thumb does nothing, and the thumb
+  // stays.
+  click(vert, QStyle::SC_ScrollBarAddPage);
+  click(h, QStyle::SC_ScrollBarAddPage);
+  EXPECT_EQ(t.State(), start);
+  EXPECT_EQ(vert->value(), 0);
+  EXPECT_EQ(h->value(), 0);
+
+  // Lines: the network moves 42 units a line; the vertical thumb follows
+  // the vertical counter, the horizontal thumb stays at 0.
+  for (int i = 0; i < 3; ++i)
+    click(vert, QStyle::SC_ScrollBarAddLine);
+  click(h, QStyle::SC_ScrollBarAddLine);
+  EXPECT_EQ(t.State().offsetY, start.offsetY - 3 * 42);
+  EXPECT_EQ(t.State().offsetX, start.offsetX - 42);
+  EXPECT_EQ(v->Model().m_nVScrollPos, 3);
+  EXPECT_EQ(v->Model().m_nHScrollPos, 1);
+  EXPECT_EQ(vert->value(), 3);
+  EXPECT_EQ(h->value(), 0);
+  // A trough click above the thumb leaves it at the counter.
+  click(vert, QStyle::SC_ScrollBarSubPage);
+  EXPECT_EQ(vert->value(), 3);
+  // Five lines up: the counter goes below 0, the thumb stops at the top.
+  for (int i = 0; i < 5; ++i)
+    click(vert, QStyle::SC_ScrollBarSubLine);
+  EXPECT_EQ(v->Model().m_nVScrollPos, -2);
+  EXPECT_EQ(vert->value(), 0);
+  EXPECT_EQ(t.State().offsetY, start.offsetY + 2 * 42);
+
+  // The focused view does nothing with the arrow and page keys.
+  v->setFocus();
+  const ViewState before = t.State();
+  for (Qt::Key key :
+       {Qt::Key_Down, Qt::Key_Right, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Left, Qt::Key_PageUp}) {
+    QTest::keyClick(v, key);
+    EXPECT_EQ(t.State(), before) << key;
+    EXPECT_EQ(v->Model().m_nVScrollPos, -2) << key;
+    EXPECT_EQ(v->Model().m_nHScrollPos, 1) << key;
+    EXPECT_EQ(vert->value(), 0) << key;
+    EXPECT_EQ(h->value(), 0) << key;
+  }
 }
 
 TEST(Views, PrintingOnWhitePaperWithBlackPens)

@@ -15,7 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -146,9 +149,10 @@ CORBA::Object_ptr Resolve(const NamingServiceFixture& ns, const char* name,
 class Recorder : public POA_QELM::MessageTarget
 {
 public:
+  // Out of line: GCC's bounds check misreads the inlined construction of
+  // the generated virtual bases.
   explicit Recorder(bool block = false, bool fail = false, std::chrono::milliseconds delay = 0ms)
-      : m_block(block), m_fail(fail), m_delay(delay)
-  {}
+      __attribute__((noinline));
 
   void SendMsg(const QELM::MSG& m) override
   {
@@ -196,6 +200,10 @@ private:
   bool m_block, m_fail, m_released = false;
   std::chrono::milliseconds m_delay;
 };
+
+Recorder::Recorder(bool block, bool fail, std::chrono::milliseconds delay)
+    : m_block(block), m_fail(fail), m_delay(delay)
+{}
 
 // A record store that does nothing but what Initialize needs: it reads the
 // Management clock inside the call, as the real one does.
@@ -290,11 +298,14 @@ private:
 };
 
 // A NOWSIM that records its cycle windows and reports each cycle's start
-// and end through Management, inside the call, as the modules do.
+// and end through Management, inside the call, as the modules do. A hook
+// given runs first thing in every cycle.
 class FakeNowsim : public POA_QELM::Descriptive
 {
 public:
-  explicit FakeNowsim(bool fail_cycles = false) : m_fail(fail_cycles) {}
+  explicit FakeNowsim(bool fail_cycles = false, std::function<void()> on_cycle = nullptr)
+      : m_fail(fail_cycles), m_on_cycle(std::move(on_cycle))
+  {}
 
   CORBA::Long Initialize(QELM::Management_ptr man) override
   {
@@ -308,6 +319,8 @@ public:
   void PostInitialize(QELM::SimulationParameters&) override {}
   void Simulate(CORBA::ULongLong start, CORBA::ULongLong end, CORBA::Long) override
   {
+    if (m_on_cycle)
+      m_on_cycle();
     QELM::Management_var man;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -351,6 +364,95 @@ private:
   QELM::Management_var m_man;
   std::vector<std::pair<unsigned long long, unsigned long long>> m_windows;
   bool m_fail;
+  std::function<void()> m_on_cycle;
+};
+
+// A console as the real one takes its messages: the target queues each one
+// and returns at once, and a loop of its own handles them in turn, each
+// after the delay given; a handled NOWSIM end leaves its line in the
+// console's debug.log. A hung console handles nothing until released.
+class SlowConsole : public POA_QELM::MessageTarget
+{
+public:
+  // Out of line, as Recorder's.
+  SlowConsole(std::string log, std::chrono::milliseconds delay, bool hung = false) __attribute__((noinline));
+  ~SlowConsole() override
+  {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_cv.notify_all();
+    m_loop.join();
+  }
+
+  void SendMsg(const QELM::MSG& m) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(m.ID);
+    m_cv.notify_all();
+  }
+  void Release()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hung = false;
+    m_cv.notify_all();
+  }
+  int HandledNowsim() const { return m_nowsim.load(); }
+
+private:
+  void Loop()
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_cv.wait(lock, [this] { return m_stop || (!m_hung && !m_queue.empty()); });
+      if (m_stop)
+        return;
+      const long code = m_queue.front();
+      m_queue.pop_front();
+      lock.unlock();
+      std::this_thread::sleep_for(m_delay);
+      lock.lock();
+      if (code == MSG_NOWSIM_ENDED) {
+        ++m_nowsim;
+        std::FILE* f = std::fopen(m_log.c_str(), "a");
+        if (f) {
+          std::fputs("\nNOWSIM simulation ended.", f);
+          std::fclose(f);
+        }
+      }
+    }
+  }
+
+  const std::string m_log;
+  const std::chrono::milliseconds m_delay;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  std::deque<long> m_queue;
+  bool m_hung;
+  bool m_stop = false;
+  std::atomic<int> m_nowsim{0};
+  std::thread m_loop;
+};
+
+SlowConsole::SlowConsole(std::string log, std::chrono::milliseconds delay, bool hung)
+    : m_log(std::move(log)), m_delay(delay), m_hung(hung), m_loop([this] { Loop(); })
+{}
+
+// A naming service with the fake record store bound, and a NOWSIM bound at
+// once or left for the test to bind.
+struct FakeRun
+{
+  explicit FakeRun(FakeNowsim* nowsim_servant, bool bind_nowsim = true) : nowsim(nowsim_servant)
+  {
+    Bind(ns, "Tallyhouse", store.ref());
+    if (bind_nowsim)
+      Bind(ns, "NOWSIM", nowsim.ref());
+  }
+
+  NamingServiceFixture ns;
+  Served<FakeStore> store{new FakeStore};
+  Served<FakeNowsim> nowsim;
 };
 
 // ------------------------------------------------------------------ process
@@ -619,6 +721,111 @@ TEST(ManagementInitialize, RealRecordStoreCorrectsItsClockAgainstManagement)
   store->Shutdown();
   if (!th.Wait(20s))
     th.Terminate();
+}
+
+// modules.dat names the modules that run. Initialize looks for them until
+// -module-wait-s after its start (a module that has just been started may
+// still be reading its network), fails naming the ones still missing, in
+// the result the console reads and in the log, and leaves the flags so that
+// it can be tried again; a module that does not run is not looked for.
+// Without modules.dat it takes whichever modules are bound.
+TEST(ManagementInitialize, WaitsForTheModulesThatRunAndNamesTheMissingOnes)
+{
+  struct Case
+  {
+    const char* name;
+    const char* modules;  // modules.dat, "" for none
+    const char* wait_s;
+    bool nowsim_bound;       // from the start
+    bool nowsim_bound_late;  // once Initialize looks for the modules
+    CORBA::Long result;
+    std::vector<std::string> lines;
+    // After a failure: a NOWSIM servant bound under this name, and what
+    // Initialize tried again then returns and logs.
+    const char* bind_after;
+    CORBA::Long retry_result;
+    const char* retry_line;
+  };
+  const Case cases[] = {
+      {"NOWSIM bound after Initialize began is waited for",
+       "1\n0\n0\n0\n0\n0\n",
+       "120",
+       false,
+       true,
+       0,
+       {"Module NOWSIM initialized.", "Module FORESIM does not run (modules.dat): skipped.",
+        "Module ODE does not run (modules.dat): skipped.",
+        "Module FARVET does not run (modules.dat): skipped."},
+       "",
+       0,
+       ""},
+      {"NOWSIM never bound",
+       "1\n0\n0\n0\n0\n0\n",
+       "1",
+       false,
+       false,
+       1024 + 1,
+       {"Module NOWSIM is not bound (looked for ",
+        "Initialize failed (1025): Module NOWSIM is not running or did not initialize."},
+       "NOWSIM",
+       0,
+       "Module NOWSIM initialized."},
+      {"FORESIM and FARVET never bound",
+       "1\n1\n0\n0\n1\n0\n",
+       "1",
+       true,
+       false,
+       1024 + 2 + 64,
+       {"Module NOWSIM initialized.", "Module FORESIM is not bound (looked for ",
+        "Module FARVET is not bound (looked for ",
+        "Initialize failed (1090): Modules FORESIM and FARVET are not running or did not initialize."},
+       "FORESIM",
+       1024 + 2 + 64,
+       "Module FORESIM has the wrong interface."},
+      {"no modules.dat: the modules bound run",
+       "",
+       "120",
+       true,
+       false,
+       0,
+       {"Module NOWSIM initialized.", "Module FORESIM is not bound: skipped.",
+        "Module FARVET is not bound: skipped."},
+       "",
+       0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRun run(new FakeNowsim, c.nowsim_bound);
+    ManagementProcess m;
+    if (*c.modules) {
+      ASSERT_TRUE(WriteFile(m.dir().file("modules.dat"), c.modules));
+    }
+    ASSERT_NO_FATAL_FAILURE(m.Start(run.ns, {"-module-wait-s", c.wait_s}));
+
+    std::atomic<CORBA::Long> result{-1};
+    std::thread init([&] { result = m->Initialize(); });
+    if (c.nowsim_bound_late) {
+      // Management is past the record store and looking for the modules.
+      EXPECT_TRUE(m.WaitForLog("Record store initialized."));
+      std::this_thread::sleep_for(1s);
+      Bind(run.ns, "NOWSIM", run.nowsim.ref());
+    }
+    init.join();
+    EXPECT_EQ(result.load(), c.result);
+    const std::string log = m.Log();
+    for (const std::string& line : c.lines)
+      EXPECT_NE(log.find(line), std::string::npos) << line << "\n---\n" << log;
+    const QELM::SystemStatus s = m->GetSystemStatus();
+    EXPECT_EQ(s.initialized, c.result == 0);
+    EXPECT_EQ(s.initialized_before, c.result == 0);
+    if (c.result == 0)
+      continue;
+    Served<FakeNowsim> late(new FakeNowsim);
+    Bind(run.ns, c.bind_after, late.ref());
+    EXPECT_EQ(m->Initialize(), c.retry_result);
+    EXPECT_NE(m.Log().find(c.retry_line), std::string::npos) << m.Log();
+  }
 }
 
 TEST(ManagementTargets, IdsAreNonzeroDistinctAndWithdrawnOnce)
@@ -951,6 +1158,63 @@ TEST(ManagementCycles, ModuleFailingInItsCycleIsDroppedAndCyclingGoesOn)
   EXPECT_TRUE(CORBA::is_nil(task.in()));
   EXPECT_EQ(m->Stop(), 0);
   EXPECT_EQ(nowsim->Windows().size(), 1u) << "a dropped module is not called again";
+}
+
+// A console that handles messages far slower than the cycles run: between
+// sequential cycles Management waits until the console's debug.log shows
+// the NOWSIM end of the cycle before handled, so every cycle starts with
+// all the earlier ones handled, however slow the console.
+TEST(ManagementCycles, SequentialCyclesWaitForTheConsoleToHandleTheirResults)
+{
+  ManagementProcess m;
+  const std::string log = m.dir().file("debug.log");
+  ASSERT_TRUE(WriteFile(log, ""));  // as the console's activation leaves it
+  Served<SlowConsole> console(new SlowConsole(log, 60ms));
+  std::mutex mutex;
+  std::vector<int> handled_at_start;  // per cycle
+  FakeRun run(new FakeNowsim(false, [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    handled_at_start.push_back(console->HandledNowsim());
+  }));
+  ASSERT_NO_FATAL_FAILURE(m.Start(run.ns, {"-pause-ms", "0"}));
+  QELM::MessageTarget_var tref = QELM::MessageTarget::_narrow(console.ref());
+  ASSERT_NE(m->RegisterTarget(tref.in()), 0);
+  ASSERT_EQ(m->Initialize(), 0);
+  m->Start(QELM::Management::RUN_SEQUENTIAL);
+  ASSERT_TRUE(run.nowsim->WaitForCycles(6));
+  EXPECT_EQ(m->Stop(), 0);
+
+  std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_GE(handled_at_start.size(), 6u);
+  for (size_t k = 0; k < handled_at_start.size(); ++k)
+    EXPECT_EQ(handled_at_start[k], static_cast<int>(k)) << "cycle " << k;
+  EXPECT_EQ(m.Log().find("The console has not handled"), std::string::npos) << m.Log();
+}
+
+// A console that handles nothing holds the cycles for the bound once; the
+// cycles then go on without waiting for it until it handles results again.
+TEST(ManagementCycles, HungConsoleHoldsTheCyclesForTheBoundOnly)
+{
+  FakeRun run(new FakeNowsim);
+  ManagementProcess m;
+  const std::string log = m.dir().file("debug.log");
+  ASSERT_TRUE(WriteFile(log, ""));
+  Served<SlowConsole> console(new SlowConsole(log, 0ms, true));
+  ASSERT_NO_FATAL_FAILURE(m.Start(run.ns, {"-pause-ms", "10", "-console-wait-ms", "2000"}));
+  QELM::MessageTarget_var tref = QELM::MessageTarget::_narrow(console.ref());
+  ASSERT_NE(m->RegisterTarget(tref.in()), 0);
+  ASSERT_EQ(m->Initialize(), 0);
+  m->Start(QELM::Management::RUN_SEQUENTIAL);
+  ASSERT_TRUE(run.nowsim->WaitForCycles(8));
+  const std::string held = "The console has not handled the results within 2000 ms (1 message behind)";
+  EXPECT_TRUE(m.WaitForLog(held));
+
+  // Released, it catches up and the cycles wait for it again.
+  console->Release();
+  EXPECT_TRUE(m.WaitForLog("The console handles results again: the cycles wait for it."));
+  EXPECT_EQ(m->Stop(), 0);
+  const std::string text = m.Log();
+  EXPECT_EQ(text.find(held), text.rfind(held)) << "held once\n" << text;
 }
 
 TEST(ManagementShutdown, EndsTheProgramWithStatusZero)

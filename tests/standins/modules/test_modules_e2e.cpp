@@ -181,8 +181,10 @@ protected:
     ChildProcess::Options o;
     o.stdout_file = dir.file("gen.out");
     o.stderr_file = dir.file("gen.out");
-    ASSERT_TRUE(gen.Start(
-        VLQ_MAKE_RUNDIR, {run, "--rows", "3", "--cols", "2", "--seed", "11", "--bindir", VLQ_BUILD_ROOT}, o));
+    ASSERT_TRUE(gen.Start(VLQ_MAKE_RUNDIR,
+                          {run, "--rows", "3", "--cols", "2", "--seed", "11", "--bindir", VLQ_BUILD_ROOT,
+                           "--ns-host", ns.host_port()},
+                          o));
     ASSERT_TRUE(gen.Wait(std::chrono::seconds(60)));
     ASSERT_EQ(gen.ExitCode(), 0) << ReadFile(dir.file("gen.out"));
   }
@@ -213,7 +215,6 @@ protected:
     auto p = std::make_unique<ChildProcess>();
     ChildProcess::Options o;
     o.working_dir = run;
-    o.env = {"QELM_NAME_SERVICE_HOST=" + ns.host_port()};
     o.stdout_file = run + "/" + key + ".out";
     o.stderr_file = run + "/" + key + ".out";
     ASSERT_TRUE(p->Start("/bin/sh", {key + ".bat"}, o)) << key;

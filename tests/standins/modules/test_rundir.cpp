@@ -474,10 +474,13 @@ TEST(RunDirProgram, BatchFilesNameTheBuiltPrograms)
     const std::string program = text.substr(at + 6, end - at - 6);
     EXPECT_EQ(fs::path(program).filename(), b.program) << b.key;
     EXPECT_TRUE(fs::path(program).is_absolute()) << program;
-    EXPECT_NE(text.find("-ORBInitRef \"NameService=corbaloc::${QELM_NAME_SERVICE_HOST}/NameService\""),
-              std::string::npos)
+    // The naming service of --ns-host, written into the file.
+    EXPECT_NE(
+        text.find(
+            " -ORBInitRef 'NameService=iiop://127.0.0.1:10444/NameService' -ORBDottedDecimalAddresses 1\n"),
+        std::string::npos)
         << b.key;
-    EXPECT_NE(text.find("QELM_NAME_SERVICE_HOST:=127.0.0.1:10444"), std::string::npos) << b.key;
+    EXPECT_EQ(text.find("QELM_NAME_SERVICE_HOST"), std::string::npos) << b.key;
     EXPECT_EQ(text.find("'--seed' '7'") != std::string::npos, b.seeded) << b.key;
     EXPECT_EQ(text.find("'FORESIM' '1'") != std::string::npos ||
                   text.find("/FORESIM' '1'") != std::string::npos,
@@ -523,17 +526,19 @@ TEST(RunDirProgram, NamingServiceBatchFileStartsNAMEDIR)
 {
   TempDir dir("vlq-rundir");
   const std::string run = dir.file("run");
-  std::string error;
-  ASSERT_TRUE(vlq::mod::WriteRunDir(run, Grid(2, 2), error)) << error;
 
   ChildProcess ns;
   int port = 0;
   bool up = false;
   for (int attempt = 0; attempt < 3 && !up; ++attempt) {
+    // The port, chosen first, is written into the run directory.
     port = FreeLoopbackPort();
+    RunDirOptions opt = Grid(2, 2);
+    opt.ns_host = "127.0.0.1:" + std::to_string(port);
+    std::string error;
+    ASSERT_TRUE(vlq::mod::WriteRunDir(run, opt, error)) << error;
     ChildProcess::Options o;
     o.working_dir = run;
-    o.env = {"QELM_NAME_SERVICE_HOST=127.0.0.1:" + std::to_string(port)};
     o.stdout_file = dir.file("ns.out");
     o.stderr_file = dir.file("ns.out");
     ASSERT_TRUE(ns.Start("/bin/sh", {"naming_service.bat"}, o));
