@@ -5,7 +5,6 @@
 #include "CDlgStrategySelction.h"
 #include "CDlgVMSInput.h"
 #include "CDlgWorkzone.h"
-#include "CLogicView.h"
 #include "CMainFrame.h"
 #include "CommandQueue.h"
 #include "Commands.h"
@@ -21,10 +20,8 @@ namespace {
 void SelectDialogLink(CMainFrame& frame, int link)
 {
   CDrawLine* line = g_LineArray[link];
-  if (!line || !g_pEstimationView)
-    return;
-  g_pEstimationView->SelectLink(line);
-  frame.ShowLinkInfo();
+  if (line && SelectEstimationLink(line))
+    frame.ShowLinkInfo();
 }
 
 }  // namespace

@@ -3,12 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "CClockView.h"
-#include "CComponentView.h"
 #include "CDlgCyclesInput.h"
 #include "CDlgDistribution.h"
 #include "CDlgSystemSoftwareSetting.h"
-#include "CLogicView.h"
 #include "CMainFrame.h"
 #include "CProject.h"
 #include "ConsoleWindows.h"
@@ -19,12 +16,13 @@
 
 namespace {
 
-CLogicView* ViewOf(int view)
+NetworkViewModel* ViewOf(int view)
 {
+  const ViewSet views = CurrentViews();
   switch (view) {
-  case IResultDisplay::kEstimationView: return g_pEstimationView;
-  case IResultDisplay::kPredictionView0: return g_pPredictionView0;
-  case IResultDisplay::kPredictionView1: return g_pPredictionView1;
+  case IResultDisplay::kEstimationView: return views.estimation;
+  case IResultDisplay::kPredictionView0: return views.prediction0;
+  case IResultDisplay::kPredictionView1: return views.prediction1;
   default: return nullptr;
   }
 }
@@ -40,43 +38,37 @@ void ConsoleResultDisplay::DebugLog(const std::string& text, bool toPanel)
 
 int ConsoleResultDisplay::ViewMinute(int view) const
 {
-  const CLogicView* v = ViewOf(view);
-  return v ? v->Model().m_nMinute : 0;
+  const NetworkViewModel* v = ViewOf(view);
+  return v ? v->m_nMinute : 0;
 }
 
 void ConsoleResultDisplay::SetViewMinute(int view, int minute)
 {
-  if (CLogicView* v = ViewOf(view))
-    v->Model().m_nMinute = minute;
+  if (NetworkViewModel* v = ViewOf(view))
+    v->m_nMinute = minute;
 }
 
 void ConsoleResultDisplay::InvalidateViews()
 {
   InvalidateNetworkViews();
-  if (g_pClockView)
-    g_pClockView->update();
+  RepaintClockView();
 }
 
 void ConsoleResultDisplay::InvalidatePredictionView(int instance)
 {
-  if (CLogicView* v = ViewOf(instance == 0 ? kPredictionView0 : kPredictionView1))
-    v->Invalidate();
+  ::InvalidatePredictionView(instance);
 }
 
 void ConsoleResultDisplay::RefreshPreviews()
 {
-  if (g_pMainFrame)
-    g_pMainFrame->RefreshPreviews();
+  RefreshChartWindows();
 }
 
 // ---- output ---------------------------------------------------------------------
 
 void ConsoleBringUpOutput::AddMessage(const std::string& text)
 {
-  RunOnGui([text] {
-    if (g_pComponentView)
-      g_pComponentView->AddMessage(text);
-  });
+  RunOnGui([text] { AddPanelMessage(text); });
 }
 
 MessageKind MessageKindOf(IBringUpOutput::Box box)
@@ -91,10 +83,7 @@ MessageKind MessageKindOf(IBringUpOutput::Box box)
 void ConsoleBringUpOutput::ShowMessageBox(const std::string& text, Box kind)
 {
   // Queued also on the GUI thread: a box never opens inside a step.
-  PostToGui([text, kind = MessageKindOf(kind)] {
-    if (g_pMainFrame)
-      g_pMainFrame->ShowMessage(text, kind);
-  });
+  PostToGui([text, kind = MessageKindOf(kind)] { ShowFrameMessage(text, kind); });
 }
 
 void ConsoleBringUpOutput::ShowMessage(const std::string& text)

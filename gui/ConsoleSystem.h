@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "BringUp.h"
-#include "CProject.h"
 #include "ControllerTest.h"
 #include "FrameLogic.h"
+#include "MessageSink.h"
 #include "OperatorPrompts.h"
 #include "QELM_GUI_i.h"
 #include "ResultUpdate.h"

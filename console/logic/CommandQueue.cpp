@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "CProject.h"  // IMessageSink
+#include "MessageSink.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "CProject.h"  // IMessageSink
+#include "MessageSink.h"
 
 class CDrawLine;
 

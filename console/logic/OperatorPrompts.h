@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "CProject.h"  // IMessageSink
+#include "MessageSink.h"
 
 // The kinds of message box the console shows. A box takes the kind its
 // message names: a question offers Yes and No, the others OK; a message

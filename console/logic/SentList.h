@@ -17,10 +17,10 @@
 #include <functional>
 #include <memory>
 
-#include "CProject.h"  // IMessageSink
 #include "CommandSender.h"
 #include "DialogLists.h"
 #include "GlobalArrays.h"
+#include "MessageSink.h"
 
 template <class T>
 class SentList

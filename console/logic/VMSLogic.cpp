@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "CDrawLine.h"
+#include "CProject.h"
 #include "CommandSender.h"
 #include "DialogLists.h"
 #include "SentList.h"

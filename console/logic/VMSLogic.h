@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "CProject.h"  // IMessageSink
 #include "GlobalArrays.h"
+#include "MessageSink.h"
 #include "ScenarioObjects.h"
 #include "SentList.h"
 

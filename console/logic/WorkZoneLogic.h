@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "CProject.h"  // IMessageSink
+#include "MessageSink.h"
 
 class CWorkZone;
 class ICommandSender;

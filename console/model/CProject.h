@@ -23,6 +23,7 @@
 
 #include "DrawTypes.h"
 #include "GlobalArrays.h"
+#include "MessageSink.h"
 
 struct ScenarioReadResult;
 
@@ -38,13 +39,6 @@ class IStatusSink
 public:
   virtual ~IStatusSink() = default;
   virtual void SetStatusText(const std::string& text) = 0;
-};
-
-class IMessageSink
-{
-public:
-  virtual ~IMessageSink() = default;
-  virtual void ShowMessage(const std::string& text) = 0;
 };
 
 // Called to end the program with an exit status. The default exits the

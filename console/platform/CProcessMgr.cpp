@@ -13,8 +13,8 @@
 
 #include "AsciiCase.h"
 #include "CProcessList.h"
-#include "CProject.h"
 #include "LaunchedProcesses.h"
+#include "MessageSink.h"
 #include "PathSearch.h"
 
 extern char** environ;

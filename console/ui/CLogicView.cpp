@@ -36,11 +36,25 @@ void InvalidatePredictionViews()
       v->Invalidate();
 }
 
+void InvalidatePredictionView(int instance)
+{
+  if (CLogicView* v = instance == 0 ? g_pPredictionView0 : g_pPredictionView1)
+    v->Invalidate();
+}
+
 void InvalidateNetworkViews()
 {
   InvalidatePredictionViews();
   if (g_pEstimationView)
     g_pEstimationView->Invalidate();
+}
+
+bool SelectEstimationLink(CDrawLine* link)
+{
+  if (!g_pEstimationView)
+    return false;
+  g_pEstimationView->SelectLink(link);
+  return true;
 }
 
 namespace {

@@ -22,6 +22,7 @@
 
 #include "Commands.h"
 #include "FrameLogic.h"
+#include "InfoSheet.h"
 #include "OperatorPrompts.h"
 
 class CLogicDoc;
@@ -33,27 +34,6 @@ class QLabel;
 class QPrinter;
 class QSplitter;
 class QToolBar;
-
-// The information sheet as the frame sees it: the Plots command creates,
-// shows and hides it; RefreshPreviews repaints its chart windows.
-class IInfoSheet
-{
-public:
-  virtual ~IInfoSheet() = default;
-  virtual bool HasWindow() const = 0;
-  virtual void Create(QWidget* parent) = 0;  // made visible
-  virtual void Show() = 0;
-  virtual void Hide() = 0;
-  // Repaints at once each chart window that exists, in the order status,
-  // link, performance, consistency, OD, status.
-  virtual void RefreshPreviews() = 0;
-  // A link was selected: the sheet shows its link page with the link's
-  // chart repainted.
-  virtual void ShowLinkPage() {}
-  // The OD pick chose two zone positions: the sheet (created if it has no
-  // window yet) shows its OD table page for the pair.
-  virtual void ShowODPair(int /*origin*/, int /*destination*/) {}
-};
 
 // Opens one of the Input menu's dialogs modally (the frame ignores its
 // result).

@@ -36,6 +36,12 @@ void ShowSelectedLinkProperties()
     g_pComponentView->ShowLinkProperties();
 }
 
+void AddPanelMessage(const std::string& text)
+{
+  if (g_pComponentView)
+    g_pComponentView->AddMessage(text);
+}
+
 void UpdateFrameCommands()
 {
   if (g_pMainFrame)

@@ -17,6 +17,7 @@
 #include "NetworkViewModel.h"
 #include "OperatorPrompts.h"
 
+class CDrawLine;
 class CLogicView;
 class CClockView;
 class CComponentView;
@@ -36,6 +37,13 @@ ViewSet CurrentViews();
 void InvalidateNetworkViews();
 // The same for the two prediction views only.
 void InvalidatePredictionViews();
+// The same for one prediction view: instance 0 the first, any other the
+// second.
+void InvalidatePredictionView(int instance);
+// Selects a link in the estimation view (it becomes the last selected link;
+// the views repaint when the selection changed). False, and nothing
+// selected, when that view does not exist.
+bool SelectEstimationLink(CDrawLine* link);
 
 // ---- the clock view ---------------------------------------------------------------
 void RepaintClockView();
@@ -49,6 +57,8 @@ void CheckPanelZones(bool checked);
 void ResetPanelDisplayOptions(int viewKind);
 // The rows of the link selected last.
 void ShowSelectedLinkProperties();
+// A line at the end of the message list.
+void AddPanelMessage(const std::string& text);
 
 // ---- the main frame ---------------------------------------------------------------
 // Every command's rule applied again.

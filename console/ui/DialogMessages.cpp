@@ -1,7 +1,7 @@
 #include "DialogMessages.h"
 
-#include "CProject.h"
 #include "MessageBoxes.h"
+#include "MessageSink.h"
 
 void ShowDialogMessage(QWidget* parent, IMessageSink* sink, const std::string& text, MessageKind kind)
 {

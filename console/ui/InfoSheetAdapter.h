@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-#include "CMainFrame.h"
+#include "InfoSheet.h"
 #include "InfoSheetHooks.h"
 
 class CSheetInfoModeless;

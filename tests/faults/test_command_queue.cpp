@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "CProject.h"  // IMessageSink
 #include "CommandQueue.h"
+#include "MessageSink.h"
 #include "TestSupport.h"
 
 namespace {

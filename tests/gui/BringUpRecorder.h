@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BringUp.h"
-#include "CProject.h"
+#include "MessageSink.h"
 
 struct RecordingBringUpOutput : IBringUpOutput, IMessageSink
 {

@@ -13,8 +13,8 @@
 
 #include "CProcessList.h"
 #include "CProcessMgr.h"
-#include "CProject.h"
 #include "LaunchedProcesses.h"
+#include "MessageSink.h"
 #include "TestSupport.h"
 
 namespace {
