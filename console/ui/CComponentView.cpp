@@ -25,6 +25,13 @@ CComponentView* g_pComponentView = nullptr;
 
 namespace {
 
+// The radios' texts and object names, in their order.
+const char* const kCurrentRadios[3][2] = {
+    {"Density", "currentDensity"}, {"Speed", "currentSpeed"}, {"Queue Length", "currentQueue"}};
+const char* const kPredictionRadios[4][2] = {{"Density", "predictionDensity"},
+                                             {"Speed", "predictionSpeed"},
+                                             {"Queue Length", "predictionQueue"},
+                                             {"Travel Time", "travelTime"}};
 // The prediction radios' display modes, in their order.
 constexpr int kPredictionModes[4] = {1, 2, 3, 5};
 
@@ -65,6 +72,25 @@ QCheckBox* Check(const char* text, const char* name, QLayout* layout)
   return b;
 }
 
+// A titled box whose controls stand one above the other.
+QGroupBox* ColumnBox(const char* title)
+{
+  auto* box = new QGroupBox(title);
+  box->setAccessibleName(title);
+  new QVBoxLayout(box);
+  return box;
+}
+
+// A titled box of radios, one for each text and object name.
+template <std::size_t N>
+QGroupBox* RadioBox(const char* title, const char* const (&radioNames)[N][2], QRadioButton* (&radios)[N])
+{
+  QGroupBox* box = ColumnBox(title);
+  for (std::size_t i = 0; i < N; ++i)
+    radios[i] = Radio(radioNames[i][0], radioNames[i][1], box->layout());
+  return box;
+}
+
 }  // namespace
 
 CComponentView::CComponentView(QWidget* parent) : QScrollArea(parent)
@@ -76,37 +102,34 @@ CComponentView::CComponentView(QWidget* parent) : QScrollArea(parent)
   auto* form = new QWidget;
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(4, 4, 4, 4);
+  column->addWidget(MakeLayerBox());
+  column->addWidget(RadioBox("Current Condition", kCurrentRadios, m_current));
+  column->addWidget(RadioBox("State Prediction", kPredictionRadios, m_prediction));
+  MakePropertyList();
+  column->addLayout(MakePropertyCaptions());
+  column->addWidget(m_PropList);
+  column->addWidget(MakeMessageList(), 1);
+  setWidget(form);
 
-  auto* attributes = new QGroupBox("Network Attributes");
-  attributes->setAccessibleName("Network Attributes");
-  auto* al = new QVBoxLayout(attributes);
-  m_zones = Check("Zones", "zones", al);
-  m_busRoutes = Check("Bus Routes", "busRoutes", al);
-  m_signals = Check("Signals", "signals", al);
-  column->addWidget(attributes);
+  ConnectControls();
+  RouteLogLinesHere();
+  InitPropertyList();
+  ApplyMarks();
+}
 
-  auto* current = new QGroupBox("Current Condition");
-  current->setAccessibleName("Current Condition");
-  auto* cl = new QVBoxLayout(current);
-  m_current[0] = Radio("Density", "currentDensity", cl);
-  m_current[1] = Radio("Speed", "currentSpeed", cl);
-  m_current[2] = Radio("Queue Length", "currentQueue", cl);
-  column->addWidget(current);
+QGroupBox* CComponentView::MakeLayerBox()
+{
+  QGroupBox* box = ColumnBox("Network Attributes");
+  m_zones = Check("Zones", "zones", box->layout());
+  m_busRoutes = Check("Bus Routes", "busRoutes", box->layout());
+  m_signals = Check("Signals", "signals", box->layout());
+  return box;
+}
 
-  auto* prediction = new QGroupBox("State Prediction");
-  prediction->setAccessibleName("State Prediction");
-  auto* pl = new QVBoxLayout(prediction);
-  m_prediction[0] = Radio("Density", "predictionDensity", pl);
-  m_prediction[1] = Radio("Speed", "predictionSpeed", pl);
-  m_prediction[2] = Radio("Queue Length", "predictionQueue", pl);
-  m_prediction[3] = Radio("Travel Time", "travelTime", pl);
-  column->addWidget(prediction);
-
-  // The property list: a link's ten rows, each one line, all shown; the
-  // captions stand over their columns. The list keeps the width of the
-  // names and of the usual values (the type names, "--", four digits and
-  // two decimals); a wider value widens its column and the list scrolls
-  // sideways (InitPropertyList).
+// The property list: a link's ten rows, each one line, all shown; the
+// captions stand over their columns (MakePropertyCaptions).
+void CComponentView::MakePropertyList()
+{
   m_PropList = new QTableWidget(0, 2);
   m_PropList->setObjectName("propertyList");
   m_PropList->setAccessibleName("Name Value");
@@ -119,6 +142,15 @@ CComponentView::CComponentView(QWidget* parent) : QScrollArea(parent)
   m_PropList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // By pixels: by columns, a value wider than the list could not be shown whole.
   m_PropList->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  SizePropertyList();
+}
+
+// The list keeps the width of the names and of the usual values (the type
+// names, "--", four digits and two decimals) and the height of its rows; a
+// wider value widens its column and the list scrolls sideways
+// (InitPropertyList).
+void CComponentView::SizePropertyList()
+{
   const QFontMetrics metrics(m_PropList->font());
   std::vector<std::string> values = {"--", "0000.00"};
   for (int type = 0; type <= 7; ++type)
@@ -132,7 +164,11 @@ CComponentView::CComponentView(QWidget* parent) : QScrollArea(parent)
   const int frame = 2 * m_PropList->frameWidth();
   m_rowsHeight = kLinkPropertyRows * rowHeader->defaultSectionSize() + frame;
   m_PropList->setFixedSize(m_columnWidth[0] + m_columnWidth[1] + frame, m_rowsHeight);
+}
 
+// "Name" and "Value" over the property list's columns.
+QHBoxLayout* CComponentView::MakePropertyCaptions()
+{
   auto* captions = new QHBoxLayout;
   captions->setSpacing(0);
   captions->setContentsMargins(m_PropList->frameWidth(), 0, 0, 0);
@@ -147,9 +183,11 @@ CComponentView::CComponentView(QWidget* parent) : QScrollArea(parent)
     captions->addWidget(caption);
   }
   captions->addStretch(1);
-  column->addLayout(captions);
-  column->addWidget(m_PropList);
+  return captions;
+}
 
+MessageList* CComponentView::MakeMessageList()
+{
   m_wndMessages = new MessageList;
   m_wndMessages->setObjectName("messageList");
   m_wndMessages->setAccessibleName("Messages");
@@ -162,9 +200,11 @@ CComponentView::CComponentView(QWidget* parent) : QScrollArea(parent)
                                  2 * lineMetrics.averageCharWidth() +
                                  m_wndMessages->verticalScrollBar()->sizeHint().width() +
                                  2 * m_wndMessages->frameWidth());
-  column->addWidget(m_wndMessages, 1);
-  setWidget(form);
+  return m_wndMessages;
+}
 
+void CComponentView::ConnectControls()
+{
   for (int i = 0; i < 3; ++i)
     connect(m_current[i], &QRadioButton::clicked, this, [this, i] { SetEstimationDisplayMode(i + 1); });
   for (int i = 0; i < 4; ++i)
@@ -173,16 +213,17 @@ CComponentView::CComponentView(QWidget* parent) : QScrollArea(parent)
   connect(m_zones, &QCheckBox::clicked, this, [this] { Toggle(&::ToggleZones); });
   connect(m_busRoutes, &QCheckBox::clicked, this, [this] { Toggle(&::ToggleBusRoutes); });
   connect(m_signals, &QCheckBox::clicked, this, [this] { Toggle(&::ToggleSignals); });
+}
 
-  // Lines logged from any thread reach the message list on this thread.
+// Lines logged from any thread reach the message list on this thread.
+void CComponentView::RouteLogLinesHere()
+{
   SetDebugLogPanel([](const std::string& line) {
     RunOnGui([line] {
       if (g_pComponentView)
         g_pComponentView->AddMessage(line);
     });
   });
-  InitPropertyList();
-  ApplyMarks();
 }
 
 CComponentView::~CComponentView()

@@ -13,6 +13,8 @@
 
 class MessageList;
 class QCheckBox;
+class QGroupBox;
+class QHBoxLayout;
 class QRadioButton;
 class QTableWidget;
 
@@ -52,6 +54,15 @@ public:
   int FormWidth() const;
 
 private:
+  // The constructor's steps: the panel's parts, top to bottom, then their signals.
+  QGroupBox* MakeLayerBox();
+  void MakePropertyList();
+  void SizePropertyList();
+  QHBoxLayout* MakePropertyCaptions();
+  MessageList* MakeMessageList();
+  void ConnectControls();
+  void RouteLogLinesHere();
+
   void ApplyMarks();
   void Toggle(void (*toggle)(const ViewSet&, PanelMarks&));
 

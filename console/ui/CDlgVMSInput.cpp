@@ -38,6 +38,17 @@ CDlgVMSInput::CDlgVMSInput(ICommandSender& sender, VMSDialogHooks hooks, QWidget
       m_nowSim(new QRadioButton("NOW_SIM", this)), m_foresim(new QRadioButton("FORESIM", this)),
       m_instance(Make<QComboBox>(this, "instance")), m_vmsList(Make<QListWidget>(this, "vmsList"))
 {
+  NameControls();
+  const EditButtons buttons = MakeEditButtons(this);
+  QGroupBox* typeBox = MakeTypeBox();
+  GroupTargets();
+  LayOutControls(typeBox, buttons);
+  ConnectControls(buttons);
+  ShowOpeningState();
+}
+
+void CDlgVMSInput::NameControls()
+{
   m_instance->setAccessibleName("FORESIM instance");
   m_caption1->setBuddy(m_param1);
   m_caption2->setBuddy(m_param2);
@@ -47,8 +58,11 @@ CDlgVMSInput::CDlgVMSInput(ICommandSender& sender, VMSDialogHooks hooks, QWidget
   m_foresim->setAccessibleName("FORESIM");
   // Long detour lines scroll sideways.
   m_vmsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  const EditButtons buttons = MakeEditButtons(this);
+}
 
+// The four sign types' radios, their ids the type numbers.
+QGroupBox* CDlgVMSInput::MakeTypeBox()
+{
   auto* typeBox = new QGroupBox(this);
   auto* typeLayout = new QVBoxLayout(typeBox);
   for (int type = 1; type <= 4; ++type) {
@@ -57,10 +71,21 @@ CDlgVMSInput::CDlgVMSInput(ICommandSender& sender, VMSDialogHooks hooks, QWidget
     m_types->addButton(radio, type);
     typeLayout->addWidget(radio);
   }
+  return typeBox;
+}
+
+// NOW_SIM or FORESIM: one of the two.
+void CDlgVMSInput::GroupTargets()
+{
   auto* targets = new QButtonGroup(this);
   targets->addButton(m_nowSim);
   targets->addButton(m_foresim);
+}
 
+// The link list on the left, the sign's controls on the right, the target,
+// the sign list and the buttons across the foot.
+void CDlgVMSInput::LayOutControls(QGroupBox* typeBox, const EditButtons& buttons)
+{
   auto* grid = new QGridLayout(this);
   grid->addWidget(Caption("Link List:", m_linkList, this), 0, 0);
   grid->addWidget(m_linkList, 1, 0, 9, 1);
@@ -82,7 +107,10 @@ CDlgVMSInput::CDlgVMSInput(ICommandSender& sender, VMSDialogHooks hooks, QWidget
   grid->addWidget(Caption("VMS List:", m_vmsList, this), 11, 0, 1, 2);
   grid->addWidget(m_vmsList, 12, 0, 1, 2);
   grid->addLayout(buttons.Row(), 13, 0, 1, 2);
+}
 
+void CDlgVMSInput::ConnectControls(const EditButtons& buttons)
+{
   connect(buttons.add, &QPushButton::clicked, this, &CDlgVMSInput::OnAdd);
   connect(buttons.change, &QPushButton::clicked, this, &CDlgVMSInput::OnChange);
   connect(buttons.remove, &QPushButton::clicked, this, &CDlgVMSInput::OnDelete);
@@ -97,7 +125,13 @@ CDlgVMSInput::CDlgVMSInput(ICommandSender& sender, VMSDialogHooks hooks, QWidget
     if (row >= 0 && m_hooks.selectLink)
       m_hooks.selectLink(row);
   });
+}
 
+// A speed advisory for the estimation (NOW_SIM) on the first link, minutes
+// 0 to 100, the sub-path button and the instance off, and the last sign of
+// the list shown.
+void CDlgVMSInput::ShowOpeningState()
+{
   m_inputSubPath->setEnabled(false);
   FillCombo(m_start, NumberItems(0, kTimeItems - 1));
   FillCombo(m_end, NumberItems(1, kTimeItems));

@@ -27,6 +27,7 @@
 class ICommandSender;
 class QButtonGroup;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -53,6 +54,14 @@ public:
   void reject() override;
 
 private:
+  // The constructor's steps.
+  void NameControls();
+  QGroupBox* MakeTypeBox();
+  void GroupTargets();
+  void LayOutControls(QGroupBox* typeBox, const dialog_widgets::EditButtons& buttons);
+  void ConnectControls(const dialog_widgets::EditButtons& buttons);
+  void ShowOpeningState();
+
   void OnOK();
   void OnAdd();
   void OnChange();

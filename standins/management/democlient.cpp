@@ -18,6 +18,7 @@
 #include "qelm_corba_utils.h"
 #include "qelm_msg_codes.h"
 #include "qelm_orb_args.h"
+#include "qelm_record_layout.h"
 #include "qelm_result_kinds.h"
 
 #include <atomic>
@@ -55,14 +56,27 @@ void Out(const char* fmt, ...)
 
 const char* KindName(QELM::Tallyhouse::DBKIDEnum id)
 {
-  static const char* names[] = {"NOWSIM_FLOW_PROP", "NOWSIM_CCA_LINKPROP", "FORESIM_PREDICTED_STATS",
-                                "FORESIM_LINKPROP", "ODE_PREDICTED_COEFF", "ODP_PREDICTED_OD",
-                                "CCA_CORRECTION",   "CCB_UPDATED_SPEED",   "GUIRTLINKDATA",
-                                "GUIRTSTATDATA",    "GUIPLINKDATA",        "GUIPSTATDATA",
-                                "FORESIM_RP_GPS",   "GUIPLINKDATA_1",      "GUIPSTATDATA_1",
-                                "GUISTLINKDATA",    "GUISTSTATDATA"};
-  unsigned i = static_cast<unsigned>(id);
-  return i < sizeof names / sizeof names[0] ? names[i] : "?";
+  using T = QELM::Tallyhouse;
+  switch (id) {
+  case T::NOWSIM_FLOW_PROP: return "NOWSIM_FLOW_PROP";
+  case T::NOWSIM_CCA_LINKPROP: return "NOWSIM_CCA_LINKPROP";
+  case T::FORESIM_PREDICTED_STATS: return "FORESIM_PREDICTED_STATS";
+  case T::FORESIM_LINKPROP: return "FORESIM_LINKPROP";
+  case T::ODE_PREDICTED_COEFF: return "ODE_PREDICTED_COEFF";
+  case T::ODP_PREDICTED_OD: return "ODP_PREDICTED_OD";
+  case T::CCA_CORRECTION: return "CCA_CORRECTION";
+  case T::CCB_UPDATED_SPEED: return "CCB_UPDATED_SPEED";
+  case T::GUIRTLINKDATA: return "GUIRTLINKDATA";
+  case T::GUIRTSTATDATA: return "GUIRTSTATDATA";
+  case T::GUIPLINKDATA: return "GUIPLINKDATA";
+  case T::GUIPSTATDATA: return "GUIPSTATDATA";
+  case T::FORESIM_RP_GPS: return "FORESIM_RP_GPS";
+  case T::GUIPLINKDATA_1: return "GUIPLINKDATA_1";
+  case T::GUIPSTATDATA_1: return "GUIPSTATDATA_1";
+  case T::GUISTLINKDATA: return "GUISTLINKDATA";
+  case T::GUISTSTATDATA: return "GUISTSTATDATA";
+  default: return "?";
+  }
 }
 
 template <class SeqArray>
@@ -86,8 +100,9 @@ void Fetch(QELM::Tallyhouse_ptr th, QELM::Tallyhouse::DBKIDEnum id)
   try {
     QELM::DBKRecord_var r = th->GetLatestRecord(id);
     std::string extra;
-    if (id == QELM::Tallyhouse::GUIRTSTATDATA && r->F.length() >= 4 && r->F[3].length() >= 1)
-      extra = ", time_now " + std::to_string(static_cast<long>(r->F[3][0])) + " s";
+    constexpr CORBA::ULong kTimeNow = qelm_layout::RTStat::kTimeNow;
+    if (id == QELM::Tallyhouse::GUIRTSTATDATA && r->F.length() > kTimeNow && r->F[kTimeNow].length() >= 1)
+      extra = ", time_now " + std::to_string(static_cast<long>(r->F[kTimeNow][0])) + " s";
     Out("    %s: %s, %s%s\n", KindName(id), Shape("L", r->L).c_str(), Shape("F", r->F).c_str(),
         extra.c_str());
   } catch (const CORBA::Exception& e) {
@@ -206,175 +221,286 @@ bool WaitForNames(CORBA::ORB_ptr orb, const std::vector<std::string>& names, int
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The options after the ORB's.
+struct DemoOptions
 {
-  CORBA::ORB_var orb;
-  try {
-    orb = qelm_orb_init(argc, argv, QELM_ORB_ID);
-  } catch (const CORBA::Exception& e) {
-    std::fprintf(stderr, "vlq_democlient: ORB initialisation failed (%s)\n", e._name());
-    return 2;
-  }
-  int cycles = 3, seconds = 120;
-  bool real_time = false, commands = true;
+  int cycles = 3;
+  int seconds = 120;
+  bool real_time = false;
+  bool commands = true;
   std::vector<std::string> wait_names;
+};
+
+// Reads the options into `opt`, at least one cycle and one second; false on
+// one it does not know.
+bool ParseOptions(int argc, char** argv, DemoOptions& opt)
+{
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     if (a == "-cycles" && v) {
-      cycles = std::atoi(v);
+      opt.cycles = std::atoi(v);
       ++i;
     } else if (a == "-seconds" && v) {
-      seconds = std::atoi(v);
+      opt.seconds = std::atoi(v);
       ++i;
     } else if (a == "-wait" && v) {
-      wait_names.push_back(v);
+      opt.wait_names.push_back(v);
       ++i;
     } else if (a == "-real-time") {
-      real_time = true;
+      opt.real_time = true;
     } else if (a == "-no-commands") {
-      commands = false;
+      opt.commands = false;
     } else {
-      std::fprintf(stderr, "usage: vlq_democlient [ORB options] [-cycles N] [-seconds S] [-real-time]\n"
-                           "                      [-wait NAME]... [-no-commands]\n");
-      orb->destroy();
-      return 2;
+      return false;
     }
   }
-  if (cycles < 1)
-    cycles = 1;
-  if (seconds < 1)
-    seconds = 1;
+  if (opt.cycles < 1)
+    opt.cycles = 1;
+  if (opt.seconds < 1)
+    opt.seconds = 1;
+  return true;
+}
 
-  int rc = 0;
-  DemoTarget target;
-  target.StartThread();
-  VQORBThreadPool pool;
-  std::thread server;
-  CORBA::Long target_id = 0;
-  QELM::Management_var mgmt;
+void PrintUsage()
+{
+  std::fprintf(stderr, "usage: vlq_democlient [ORB options] [-cycles N] [-seconds S] [-real-time]\n"
+                       "                      [-wait NAME]... [-no-commands]\n");
+}
+
+// One run of the client against Management, step by step: Run makes the
+// calls (a failed step sets the exit code and the later steps that need it
+// are skipped), End withdraws the target and closes the ORB down.
+class DemoRun
+{
+public:
+  DemoRun(CORBA::ORB_ptr orb, const DemoOptions& opt) : m_orb(orb), m_opt(opt) { m_target.StartThread(); }
+
+  void Run();
+  // Returns the exit code.
+  int End();
+
+private:
+  QELM::GUI_ptr ServeTarget();
+  void ConnectToManagement();
+  void RegisterTarget(QELM::GUI_ptr gui);
+  void InitializeSystem();
+  void TakeRecordStore();
+  void StartCycles();
+  void SendCommands();
+  void ReceiveCycles();
+  void UnregisterTarget();
+  void StopServing();
+
+  CORBA::ORB_ptr m_orb;
+  const DemoOptions& m_opt;
+  int m_rc = 0;
+  DemoTarget m_target;
+  VQORBThreadPool m_pool;
+  std::thread m_server;
+  CORBA::Long m_target_id = 0;
+  QELM::Management_var m_mgmt;
+};
+
+void DemoRun::Run()
+{
   try {
-    CORBA::Object_var obj = orb->resolve_initial_references("RootPOA");
-    PortableServer::POA_var poa = PortableServer::POA::_narrow(obj.in());
-    PortableServer::POAManager_var pm = poa->the_POAManager();
-    pm->activate();
-    DemoGUI_i* gui = new DemoGUI_i(target);
-    PortableServer::ObjectId_var oid = poa->activate_object(gui);
-    gui->_remove_ref();
-    CORBA::Object_var gui_obj = poa->id_to_reference(oid.in());
-    QELM::GUI_var gui_ref = QELM::GUI::_narrow(gui_obj.in());
-    pool.SetORB(orb.in());
-    pool.SetThreadCount(3);
-    server = std::thread([&pool] { pool.Run(); });
-
-    Out("Resolving Management (10 s)...\n");
-    mgmt = qelm_get_object<QELM::Management>(orb.in(), "Management", 10);
-    Out("Connecting to the time synchronization server...\n");
-    int sync = VQTimeCentral::Connect(mgmt.in());
-    Out("clock correction: %s (result %d)\n", sync == 0 ? "synchronized" : "not synchronized", sync);
-    PrintStatus("after connect", Status(mgmt.in()));
-
-    target_id = mgmt->RegisterTarget(gui_ref.in());
-    Out("RegisterTarget: id %ld%s\n", static_cast<long>(target_id), target_id == 0 ? " (failed)" : "");
-    if (target_id == 0)
-      rc = 1;
-
-    if (!wait_names.empty() && !WaitForNames(orb.in(), wait_names, 30))
-      rc = 1;
-
-    QELM::SystemStatus s = Status(mgmt.in());
-    PrintStatus("before Initialize", s);
-    if (!s.active) {
-      Out("Management is not active.\n");
-      rc = 1;
-    } else if (s.initialized || s.initialized_before) {
-      Out("Already initialized: Initialize skipped.\n");
-    } else {
-      CORBA::Long r = mgmt->Initialize();
-      Out("Initialize: %ld%s\n", static_cast<long>(r), r == 0 ? "" : " (failed)");
-      if (r != 0)
-        rc = 1;
-    }
-    QELM::Tallyhouse_var th = mgmt->GetDataBrokerObject();
-    Out("GetDataBrokerObject: %s\n", CORBA::is_nil(th.in()) ? "nil" : "record store reference");
-    {
-      std::lock_guard<std::mutex> lock(g_mutex);
-      g_tallyhouse = QELM::Tallyhouse::_duplicate(th.in());
-    }
-
-    s = Status(mgmt.in());
-    PrintStatus("before Start", s);
-    if (rc == 0 && s.active && s.initialized && !s.cyclic_running) {
-      mgmt->Start(real_time ? QELM::Management::RUN_REAL_TIME : QELM::Management::RUN_SEQUENTIAL);
-      Out("Start(%s) sent; waiting for the cycles to run...\n",
-          real_time ? "RUN_REAL_TIME" : "RUN_SEQUENTIAL");
-      auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      for (;;) {
-        s = Status(mgmt.in());
-        if (s.cyclic_running || !s.active || std::chrono::steady_clock::now() > limit)
-          break;
-        SleepMs(static_cast<uint32_t>(std::rand() % 250));
-      }
-      PrintStatus("after Start", s);
-      if (!s.cyclic_running)
-        rc = 1;
-    } else if (s.cyclic_running) {
-      Out("Already running: Start skipped.\n");
-    }
-
-    if (rc == 0 && commands) {
-      mgmt->SendMsg(DemoVMS());
-      Out("Sent MSG_VMS_ADD (428 bytes).\n");
-      mgmt->SendMsg(DemoIncident());
-      Out("Sent MSG_INCIDENT_ADD (20 bytes).\n");
-    }
-
-    if (rc == 0) {
-      Out("Receiving for %d cycles (at most %d s)...\n", cycles, seconds);
-      std::unique_lock<std::mutex> lock(g_mutex);
-      bool done =
-          g_wake.wait_for(lock, std::chrono::seconds(seconds), [&] { return g_nowsim_started > cycles; });
-      Out("%d messages, %d NOWSIM cycles ended%s.\n", g_messages, g_nowsim_ended,
-          done ? "" : " (time limit reached)");
-      if (g_messages == 0)
-        rc = 1;
-    }
+    QELM::GUI_var gui = ServeTarget();
+    ConnectToManagement();
+    RegisterTarget(gui.in());
+    if (!m_opt.wait_names.empty() && !WaitForNames(m_orb, m_opt.wait_names, 30))
+      m_rc = 1;
+    InitializeSystem();
+    TakeRecordStore();
+    StartCycles();
+    if (m_rc == 0 && m_opt.commands)
+      SendCommands();
+    if (m_rc == 0)
+      ReceiveCycles();
   } catch (const CORBA::Exception& e) {
     Out("CORBA exception: %s\n", e._name());
-    rc = 1;
+    m_rc = 1;
   } catch (int) {
     Out("Management is not bound in the naming service.\n");
-    rc = 1;
+    m_rc = 1;
   }
+}
 
-  if (target_id != 0) {
-    try {
-      CORBA::Long r = mgmt->UnregisterTarget(target_id);
-      Out("UnregisterTarget: %ld\n", static_cast<long>(r));
-      if (r != 0)
-        rc = 1;
-    } catch (const CORBA::Exception& e) {
-      Out("UnregisterTarget failed (%s)\n", e._name());
-      rc = 1;
-    }
-  }
+int DemoRun::End()
+{
+  if (m_target_id != 0)
+    UnregisterTarget();
   VQTimeCentral::Connect(QELM::Management::_nil());
-  target.StopLoop();
+  m_target.StopLoop();
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_tallyhouse = QELM::Tallyhouse::_nil();
   }
-  mgmt = QELM::Management::_nil();
-  if (server.joinable()) {
-    // Let the pool finish starting its threads before it is shut down.
-    for (int i = 0; i < 1000 && pool.GetRunningThreads() < pool.GetThreadCount(); ++i)
-      SleepMs(10);
-    orb->shutdown(true);
-    server.join();
+  m_mgmt = QELM::Management::_nil();
+  StopServing();
+  m_orb->destroy();
+  Out("demo client ended (%d).\n", m_rc);
+  return m_rc;
+}
+
+// Activates the client's GUI object, which posts each message to the
+// target, and serves it on three ORB threads; returns its reference.
+QELM::GUI_ptr DemoRun::ServeTarget()
+{
+  CORBA::Object_var obj = m_orb->resolve_initial_references("RootPOA");
+  PortableServer::POA_var poa = PortableServer::POA::_narrow(obj.in());
+  PortableServer::POAManager_var pm = poa->the_POAManager();
+  pm->activate();
+  DemoGUI_i* gui = new DemoGUI_i(m_target);
+  PortableServer::ObjectId_var oid = poa->activate_object(gui);
+  gui->_remove_ref();
+  CORBA::Object_var gui_obj = poa->id_to_reference(oid.in());
+  QELM::GUI_var gui_ref = QELM::GUI::_narrow(gui_obj.in());
+  m_pool.SetORB(m_orb);
+  m_pool.SetThreadCount(3);
+  m_server = std::thread([this] { m_pool.Run(); });
+  return gui_ref._retn();
+}
+
+void DemoRun::ConnectToManagement()
+{
+  Out("Resolving Management (10 s)...\n");
+  m_mgmt = qelm_get_object<QELM::Management>(m_orb, "Management", 10);
+  Out("Connecting to the time synchronization server...\n");
+  int sync = VQTimeCentral::Connect(m_mgmt.in());
+  Out("clock correction: %s (result %d)\n", sync == 0 ? "synchronized" : "not synchronized", sync);
+  PrintStatus("after connect", Status(m_mgmt.in()));
+}
+
+void DemoRun::RegisterTarget(QELM::GUI_ptr gui)
+{
+  m_target_id = m_mgmt->RegisterTarget(gui);
+  Out("RegisterTarget: id %ld%s\n", static_cast<long>(m_target_id), m_target_id == 0 ? " (failed)" : "");
+  if (m_target_id == 0)
+    m_rc = 1;
+}
+
+// Initialises a system that is active and not initialised yet.
+void DemoRun::InitializeSystem()
+{
+  QELM::SystemStatus s = Status(m_mgmt.in());
+  PrintStatus("before Initialize", s);
+  if (!s.active) {
+    Out("Management is not active.\n");
+    m_rc = 1;
+  } else if (s.initialized || s.initialized_before) {
+    Out("Already initialized: Initialize skipped.\n");
+  } else {
+    CORBA::Long r = m_mgmt->Initialize();
+    Out("Initialize: %ld%s\n", static_cast<long>(r), r == 0 ? "" : " (failed)");
+    if (r != 0)
+      m_rc = 1;
   }
-  orb->destroy();
-  Out("demo client ended (%d).\n", rc);
-  return rc;
+}
+
+// The record store the target fetches from on each ended code.
+void DemoRun::TakeRecordStore()
+{
+  QELM::Tallyhouse_var th = m_mgmt->GetDataBrokerObject();
+  Out("GetDataBrokerObject: %s\n", CORBA::is_nil(th.in()) ? "nil" : "record store reference");
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_tallyhouse = QELM::Tallyhouse::_duplicate(th.in());
+}
+
+// Starts the cycles of an initialised system that does not run yet and
+// waits up to 30 s for it to report them running.
+void DemoRun::StartCycles()
+{
+  QELM::SystemStatus s = Status(m_mgmt.in());
+  PrintStatus("before Start", s);
+  if (m_rc == 0 && s.active && s.initialized && !s.cyclic_running) {
+    m_mgmt->Start(m_opt.real_time ? QELM::Management::RUN_REAL_TIME : QELM::Management::RUN_SEQUENTIAL);
+    Out("Start(%s) sent; waiting for the cycles to run...\n",
+        m_opt.real_time ? "RUN_REAL_TIME" : "RUN_SEQUENTIAL");
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      s = Status(m_mgmt.in());
+      if (s.cyclic_running || !s.active || std::chrono::steady_clock::now() > limit)
+        break;
+      SleepMs(static_cast<uint32_t>(std::rand() % 250));
+    }
+    PrintStatus("after Start", s);
+    if (!s.cyclic_running)
+      m_rc = 1;
+  } else if (s.cyclic_running) {
+    Out("Already running: Start skipped.\n");
+  }
+}
+
+void DemoRun::SendCommands()
+{
+  m_mgmt->SendMsg(DemoVMS());
+  Out("Sent MSG_VMS_ADD (428 bytes).\n");
+  m_mgmt->SendMsg(DemoIncident());
+  Out("Sent MSG_INCIDENT_ADD (20 bytes).\n");
+}
+
+// Waits for the cycles (one NOWSIM start past them) or the time limit.
+void DemoRun::ReceiveCycles()
+{
+  Out("Receiving for %d cycles (at most %d s)...\n", m_opt.cycles, m_opt.seconds);
+  std::unique_lock<std::mutex> lock(g_mutex);
+  bool done = g_wake.wait_for(lock, std::chrono::seconds(m_opt.seconds),
+                              [&] { return g_nowsim_started > m_opt.cycles; });
+  Out("%d messages, %d NOWSIM cycles ended%s.\n", g_messages, g_nowsim_ended,
+      done ? "" : " (time limit reached)");
+  if (g_messages == 0)
+    m_rc = 1;
+}
+
+void DemoRun::UnregisterTarget()
+{
+  try {
+    CORBA::Long r = m_mgmt->UnregisterTarget(m_target_id);
+    Out("UnregisterTarget: %ld\n", static_cast<long>(r));
+    if (r != 0)
+      m_rc = 1;
+  } catch (const CORBA::Exception& e) {
+    Out("UnregisterTarget failed (%s)\n", e._name());
+    m_rc = 1;
+  }
+}
+
+void DemoRun::StopServing()
+{
+  if (!m_server.joinable())
+    return;
+  // Let the pool finish starting its threads before it is shut down.
+  for (int i = 0; i < 1000 && m_pool.GetRunningThreads() < m_pool.GetThreadCount(); ++i)
+    SleepMs(10);
+  m_orb->shutdown(true);
+  m_server.join();
+}
+
+CORBA::ORB_ptr InitORB(int& argc, char** argv)
+{
+  try {
+    return qelm_orb_init(argc, argv, QELM_ORB_ID);
+  } catch (const CORBA::Exception& e) {
+    std::fprintf(stderr, "vlq_democlient: ORB initialisation failed (%s)\n", e._name());
+    return CORBA::ORB::_nil();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  CORBA::ORB_var orb = InitORB(argc, argv);
+  if (CORBA::is_nil(orb.in()))
+    return 2;
+  DemoOptions opt;
+  if (!ParseOptions(argc, argv, opt)) {
+    PrintUsage();
+    orb->destroy();
+    return 2;
+  }
+  DemoRun run(orb.in(), opt);
+  run.Run();
+  return run.End();
 }

@@ -65,6 +65,140 @@ double TrafficModel::TimeOfDay(double minute)
   return 0.6 + bump(480, 90, 0.45) + bump(750, 150, 0.15) + bump(1050, 110, 0.5);
 }
 
+namespace {
+
+// What the events do to each link at one minute, beside its demand.
+struct LinkLoads
+{
+  explicit LinkLoads(std::size_t n)
+      : demand(n), cap_factor(n, 1.0), delta(n, 0.0), speed_cap(n, 0.0), discharge(n, 0.0)
+  {}
+  std::vector<double> demand;      // veh/h
+  std::vector<double> cap_factor;  // share of the capacity left
+  std::vector<double> delta;       // veh/h detoured onto (+) or away from (-) the link
+  std::vector<double> speed_cap;   // mph, 0 for none
+  std::vector<double> discharge;   // veh/h per lane, 0 for none
+};
+
+// Every link's demand: its share of its capacity under the time of day,
+// with a few percent of noise that changes each minute.
+void AddDemand(const ModNetwork& net, uint64_t seed, double minute, LinkLoads& loads)
+{
+  const uint64_t step = static_cast<uint64_t>(minute);
+  const double tod = TrafficModel::TimeOfDay(minute);
+  for (std::size_t k = 0; k < net.links.size(); ++k) {
+    const double base = 0.30 + 0.50 * Unit(seed, S_BASE, k);
+    const double noise = 1.0 + 0.03 * Signed(seed, S_NOISE, k, step);
+    loads.demand[k] = base * tod * noise * Capacity(net.links[k]);
+  }
+}
+
+void ApplyIncidents(const ModNetwork& net, const std::vector<IncidentMsgArg>& incidents, double minute,
+                    LinkLoads& loads)
+{
+  for (const IncidentMsgArg& e : incidents) {
+    const int k = net.FindLink(e.from_node, e.to_node);
+    if (k < 0 || !InWindow(e.start, e.end, minute))
+      continue;
+    loads.cap_factor[static_cast<std::size_t>(k)] *=
+        1.0 - std::clamp(static_cast<double>(e.severity), 0.0, 1.0);
+  }
+}
+
+// A work zone takes capacity and may lower the speed limit and the
+// discharge rate (the lowest of several zones holds).
+void ApplyWorkZones(const ModNetwork& net, const std::vector<WorkZoneMsgArg>& workzones, double minute,
+                    LinkLoads& loads)
+{
+  for (const WorkZoneMsgArg& e : workzones) {
+    const int k = net.FindLink(e.from_node, e.to_node);
+    if (k < 0 || !InWindow(e.start, e.end, minute))
+      continue;
+    const std::size_t i = static_cast<std::size_t>(k);
+    loads.cap_factor[i] *= 1.0 - std::clamp(static_cast<double>(e.capacity_reduction), 0.0, 1.0);
+    if (e.speed_limit > 0)
+      loads.speed_cap[i] =
+          loads.speed_cap[i] > 0 ? std::min<double>(loads.speed_cap[i], e.speed_limit) : e.speed_limit;
+    if (e.discharge_rate > 0)
+      loads.discharge[i] =
+          loads.discharge[i] > 0 ? std::min<double>(loads.discharge[i], e.discharge_rate) : e.discharge_rate;
+  }
+}
+
+// The links of a detour's sub-path that the network has.
+std::vector<int> DetourLinks(const ModNetwork& net, const VMSMsgArg& e, int nodes)
+{
+  std::vector<int> detour;
+  for (int i = 0; i + 1 < nodes; ++i) {
+    const int d = net.FindLink(e.path[i], e.path[i + 1]);
+    if (d >= 0)
+      detour.push_back(d);
+  }
+  return detour;
+}
+
+// Detours: part of the VMS link's traffic leaves its downstream node by
+// the detour instead of the other ways out.
+void ApplyDetours(const ModNetwork& net, const std::vector<VMSMsgArg>& signs, double minute, LinkLoads& loads)
+{
+  for (const VMSMsgArg& e : signs) {
+    const int nodes = VMSDetourNodeCount(e);
+    if (nodes < 2 || !InWindow(e.start, e.end, minute))
+      continue;
+    const int k = net.FindLink(e.from_node, e.to_node);
+    if (k < 0)
+      continue;
+    const double diverted = (e.type == 2 ? 0.5 : 0.25) * loads.demand[static_cast<std::size_t>(k)];
+    const std::vector<int> detour = DetourLinks(net, e, nodes);
+    if (detour.empty())
+      continue;
+    for (int d : detour)
+      loads.delta[static_cast<std::size_t>(d)] += diverted;
+    std::vector<int> others;
+    for (int o : net.OutLinks(e.to_node)) {
+      if (o == detour.front() || net.links[static_cast<std::size_t>(o)].to == e.from_node)
+        continue;
+      others.push_back(o);
+    }
+    for (int o : others)
+      loads.delta[static_cast<std::size_t>(o)] -= diverted / static_cast<double>(others.size());
+  }
+}
+
+// Link k's state under its loads: the speed falls with the demand over the
+// capacity left, and a queue builds past nine tenths of it.
+LinkState StateUnderLoad(const ModLink& l, const LinkLoads& loads, std::size_t k)
+{
+  double cap = Capacity(l) * std::max(0.05, loads.cap_factor[k]);
+  if (loads.discharge[k] > 0)
+    cap = std::min(cap, loads.discharge[k] * l.lanes);
+  double vf = l.speed_limit > 0 ? l.speed_limit : 30.0;
+  if (loads.speed_cap[k] > 0)
+    vf = std::min(vf, loads.speed_cap[k]);
+  vf = std::max(vf, kMinSpeed);
+  const double d = std::max(0.0, loads.demand[k] + loads.delta[k]);
+  const double x = d / cap;
+  double v, queue;
+  if (x <= 1.0) {
+    v = vf * (1.0 - 0.45 * x * x * x * x);
+    queue = x > 0.9 ? (x - 0.9) * 0.5 : 0.0;
+  } else {
+    v = vf * 0.55 / std::pow(x, 1.5);
+    queue = std::min(1.0, (x - 1.0) * 1.2);
+  }
+  v = std::max(v, kMinSpeed);
+  const double q = std::min(d, cap);
+  const double moving = q / (v * l.lanes);
+  LinkState s;
+  s.density = static_cast<float>(std::min(kJamDensity, (1.0 - queue) * moving + queue * kJamDensity));
+  s.speed = static_cast<float>(v);
+  s.queue = static_cast<float>(queue);
+  s.flow = static_cast<float>(q);
+  return s;
+}
+
+}  // namespace
+
 void TrafficModel::Compute(double t_sec, const EventSet& events, std::vector<LinkState>& out) const
 {
   const std::size_t n = m_net ? m_net->links.size() : 0;
@@ -72,91 +206,13 @@ void TrafficModel::Compute(double t_sec, const EventSet& events, std::vector<Lin
   if (n == 0)
     return;
   const double minute = MinuteOfDay(t_sec);
-  const uint64_t step = static_cast<uint64_t>(minute);
-  const double tod = TimeOfDay(minute);
-
-  std::vector<double> demand(n), cap_factor(n, 1.0), delta(n, 0.0), speed_cap(n, 0.0), discharge(n, 0.0);
-  for (std::size_t k = 0; k < n; ++k) {
-    const double base = 0.30 + 0.50 * Unit(m_seed, S_BASE, k);
-    const double noise = 1.0 + 0.03 * Signed(m_seed, S_NOISE, k, step);
-    demand[k] = base * tod * noise * Capacity(m_net->links[k]);
-  }
-
-  for (const IncidentMsgArg& e : events.incidents) {
-    const int k = m_net->FindLink(e.from_node, e.to_node);
-    if (k < 0 || !InWindow(e.start, e.end, minute))
-      continue;
-    cap_factor[static_cast<std::size_t>(k)] *= 1.0 - std::clamp(static_cast<double>(e.severity), 0.0, 1.0);
-  }
-  for (const WorkZoneMsgArg& e : events.workzones) {
-    const int k = m_net->FindLink(e.from_node, e.to_node);
-    if (k < 0 || !InWindow(e.start, e.end, minute))
-      continue;
-    const std::size_t i = static_cast<std::size_t>(k);
-    cap_factor[i] *= 1.0 - std::clamp(static_cast<double>(e.capacity_reduction), 0.0, 1.0);
-    if (e.speed_limit > 0)
-      speed_cap[i] = speed_cap[i] > 0 ? std::min<double>(speed_cap[i], e.speed_limit) : e.speed_limit;
-    if (e.discharge_rate > 0)
-      discharge[i] = discharge[i] > 0 ? std::min<double>(discharge[i], e.discharge_rate) : e.discharge_rate;
-  }
-  // Detours: part of the VMS link's traffic leaves its downstream node by
-  // the detour instead of the other ways out.
-  for (const VMSMsgArg& e : events.vms) {
-    const int nodes = VMSDetourNodeCount(e);
-    if (nodes < 2 || !InWindow(e.start, e.end, minute))
-      continue;
-    const int k = m_net->FindLink(e.from_node, e.to_node);
-    if (k < 0)
-      continue;
-    const double diverted = (e.type == 2 ? 0.5 : 0.25) * demand[static_cast<std::size_t>(k)];
-    std::vector<int> detour;
-    for (int i = 0; i + 1 < nodes; ++i) {
-      const int d = m_net->FindLink(e.path[i], e.path[i + 1]);
-      if (d >= 0)
-        detour.push_back(d);
-    }
-    if (detour.empty())
-      continue;
-    for (int d : detour)
-      delta[static_cast<std::size_t>(d)] += diverted;
-    std::vector<int> others;
-    for (int o : m_net->OutLinks(e.to_node)) {
-      if (o == detour.front() || m_net->links[static_cast<std::size_t>(o)].to == e.from_node)
-        continue;
-      others.push_back(o);
-    }
-    for (int o : others)
-      delta[static_cast<std::size_t>(o)] -= diverted / static_cast<double>(others.size());
-  }
-
-  for (std::size_t k = 0; k < n; ++k) {
-    const ModLink& l = m_net->links[k];
-    double cap = Capacity(l) * std::max(0.05, cap_factor[k]);
-    if (discharge[k] > 0)
-      cap = std::min(cap, discharge[k] * l.lanes);
-    double vf = l.speed_limit > 0 ? l.speed_limit : 30.0;
-    if (speed_cap[k] > 0)
-      vf = std::min(vf, speed_cap[k]);
-    vf = std::max(vf, kMinSpeed);
-    const double d = std::max(0.0, demand[k] + delta[k]);
-    const double x = d / cap;
-    double v, queue;
-    if (x <= 1.0) {
-      v = vf * (1.0 - 0.45 * x * x * x * x);
-      queue = x > 0.9 ? (x - 0.9) * 0.5 : 0.0;
-    } else {
-      v = vf * 0.55 / std::pow(x, 1.5);
-      queue = std::min(1.0, (x - 1.0) * 1.2);
-    }
-    v = std::max(v, kMinSpeed);
-    const double q = std::min(d, cap);
-    const double moving = q / (v * l.lanes);
-    LinkState& s = out[k];
-    s.density = static_cast<float>(std::min(kJamDensity, (1.0 - queue) * moving + queue * kJamDensity));
-    s.speed = static_cast<float>(v);
-    s.queue = static_cast<float>(queue);
-    s.flow = static_cast<float>(q);
-  }
+  LinkLoads loads(n);
+  AddDemand(*m_net, m_seed, minute, loads);
+  ApplyIncidents(*m_net, events.incidents, minute, loads);
+  ApplyWorkZones(*m_net, events.workzones, minute, loads);
+  ApplyDetours(*m_net, events.vms, minute, loads);
+  for (std::size_t k = 0; k < n; ++k)
+    out[k] = StateUnderLoad(m_net->links[k], loads, k);
 }
 
 LinkState TrafficModel::Observe(const LinkState& s, int link, double t_sec) const

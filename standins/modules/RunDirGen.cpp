@@ -59,62 +59,72 @@ std::string BuildSubdir(const RunProgram& p)
 
 }  // namespace
 
-bool BuildGrid(const RunDirOptions& opt, GridNetwork& g, std::string& error)
+namespace {
+
+// Exactly n links on a grid as square as it gets, filled row after row: a
+// row's links across, then its links down to the next row, both directions
+// of each. Sets the grid's size.
+bool LinksForCount(long long n, std::vector<GridLink>& links, int& rows, int& cols, std::string& error)
 {
-  std::vector<GridLink> links;
-  int rows = 0, cols = 0;
-  if (opt.links > 0) {
-    const long long n = opt.links;
-    cols = std::max(2, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n) / 4.0))));
-    // Rows needed for n links: each row adds 2(cols-1) across and 2 cols down.
-    const long long per_row = 4LL * cols - 2;
-    const long long need_rows = (n + 2LL * cols) / per_row + 2;
-    if (need_rows * cols > kMaxGridNodes) {
-      error = "a grid for " + std::to_string(n) + " links needs " + std::to_string(need_rows * cols) +
-              " nodes; " + kGridNodesReason;
-      return false;
-    }
-    links.reserve(static_cast<std::size_t>(n));
-    for (int r = 0; static_cast<long long>(links.size()) < n; ++r) {
-      for (int c = 0; c + 1 < cols && static_cast<long long>(links.size()) < n; ++c) {
-        links.push_back({r, c, r, c + 1});
-        if (static_cast<long long>(links.size()) < n)
-          links.push_back({r, c + 1, r, c});
-      }
-      for (int c = 0; c < cols && static_cast<long long>(links.size()) < n; ++c) {
-        links.push_back({r, c, r + 1, c});
-        if (static_cast<long long>(links.size()) < n)
-          links.push_back({r + 1, c, r, c});
-      }
-    }
-    for (const GridLink& l : links)
-      rows = std::max({rows, l.r0 + 1, l.r1 + 1});
-  } else {
-    rows = opt.rows;
-    cols = opt.cols;
-    if (rows < 1 || cols < 1 || static_cast<long long>(rows) * cols < 2) {
-      error = "a grid needs at least two nodes (rows and columns of 1 or more)";
-      return false;
-    }
-    if (static_cast<long long>(rows) * cols > kMaxGridNodes) {
-      error = "a grid of " + std::to_string(rows) + " x " + std::to_string(cols) + " has " +
-              std::to_string(static_cast<long long>(rows) * cols) + " nodes; " + kGridNodesReason;
-      return false;
-    }
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c + 1 < cols; ++c) {
-        links.push_back({r, c, r, c + 1});
+  cols = std::max(2, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n) / 4.0))));
+  // Rows needed for n links: each row adds 2(cols-1) across and 2 cols down.
+  const long long per_row = 4LL * cols - 2;
+  const long long need_rows = (n + 2LL * cols) / per_row + 2;
+  if (need_rows * cols > kMaxGridNodes) {
+    error = "a grid for " + std::to_string(n) + " links needs " + std::to_string(need_rows * cols) +
+            " nodes; " + kGridNodesReason;
+    return false;
+  }
+  links.reserve(static_cast<std::size_t>(n));
+  for (int r = 0; static_cast<long long>(links.size()) < n; ++r) {
+    for (int c = 0; c + 1 < cols && static_cast<long long>(links.size()) < n; ++c) {
+      links.push_back({r, c, r, c + 1});
+      if (static_cast<long long>(links.size()) < n)
         links.push_back({r, c + 1, r, c});
-      }
-      if (r + 1 < rows) {
-        for (int c = 0; c < cols; ++c) {
-          links.push_back({r, c, r + 1, c});
-          links.push_back({r + 1, c, r, c});
-        }
+    }
+    for (int c = 0; c < cols && static_cast<long long>(links.size()) < n; ++c) {
+      links.push_back({r, c, r + 1, c});
+      if (static_cast<long long>(links.size()) < n)
+        links.push_back({r + 1, c, r, c});
+    }
+  }
+  rows = 0;
+  for (const GridLink& l : links)
+    rows = std::max({rows, l.r0 + 1, l.r1 + 1});
+  return true;
+}
+
+// Every link of a full rows x cols grid, in the same order.
+bool LinksOfFullGrid(int rows, int cols, std::vector<GridLink>& links, std::string& error)
+{
+  if (rows < 1 || cols < 1 || static_cast<long long>(rows) * cols < 2) {
+    error = "a grid needs at least two nodes (rows and columns of 1 or more)";
+    return false;
+  }
+  if (static_cast<long long>(rows) * cols > kMaxGridNodes) {
+    error = "a grid of " + std::to_string(rows) + " x " + std::to_string(cols) + " has " +
+            std::to_string(static_cast<long long>(rows) * cols) + " nodes; " + kGridNodesReason;
+    return false;
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c + 1 < cols; ++c) {
+      links.push_back({r, c, r, c + 1});
+      links.push_back({r, c + 1, r, c});
+    }
+    if (r + 1 < rows) {
+      for (int c = 0; c < cols; ++c) {
+        links.push_back({r, c, r + 1, c});
+        links.push_back({r + 1, c, r, c});
       }
     }
   }
+  return true;
+}
 
+// The grid's size and zoning: zones of about equal blocks of nodes, at most
+// 10 x 12 of them, in up to four superzones.
+void StartNetwork(GridNetwork& g, int rows, int cols)
+{
   g = GridNetwork();
   g.rows = rows;
   g.cols = cols;
@@ -125,44 +135,82 @@ bool BuildGrid(const RunDirOptions& opt, GridNetwork& g, std::string& error)
   g.net.zones = zones;
   g.net.network_param = 10;
   g.net.superzone_flag = 1;
+}
 
-  // Column widths and row heights vary with the seed.
-  std::vector<double> xs(static_cast<std::size_t>(cols)), ys(static_cast<std::size_t>(rows));
-  xs[0] = kOrigin;
-  for (int c = 1; c < cols; ++c)
-    xs[static_cast<std::size_t>(c)] =
-        xs[static_cast<std::size_t>(c - 1)] + 800.0 +
-        100.0 * static_cast<double>(Hash(opt.seed, 1, static_cast<uint64_t>(c)) % 9);
-  ys[0] = kOrigin;
-  for (int r = 1; r < rows; ++r)
-    ys[static_cast<std::size_t>(r)] =
-        ys[static_cast<std::size_t>(r - 1)] + 800.0 +
-        100.0 * static_cast<double>(Hash(opt.seed, 2, static_cast<uint64_t>(r)) % 9);
+// Positions of `count` grid lines from kOrigin, 800 to 1600 feet apart as
+// the seed's `salt` stream has it (column widths and row heights).
+std::vector<double> GridLinePositions(int count, uint32_t seed, uint64_t salt)
+{
+  std::vector<double> at(static_cast<std::size_t>(count));
+  at[0] = kOrigin;
+  for (int i = 1; i < count; ++i)
+    at[static_cast<std::size_t>(i)] =
+        at[static_cast<std::size_t>(i - 1)] + 800.0 +
+        100.0 * static_cast<double>(Hash(seed, salt, static_cast<uint64_t>(i)) % 9);
+  return at;
+}
 
+std::size_t NodeIndex(int cols, int r, int c)
+{
+  return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
+}
+
+// Numbers, zones and coordinates of the nodes, row after row.
+void PlaceNodes(GridNetwork& g, uint32_t seed)
+{
+  const int rows = g.rows, cols = g.cols;
+  const std::vector<double> xs = GridLinePositions(cols, seed, 1);
+  const std::vector<double> ys = GridLinePositions(rows, seed, 2);
   const std::size_t node_count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
   g.node_base = node_count <= 9999 ? 1 : kWideNodeBase;
-  auto node_index = [cols](int r, int c) {
-    return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
-  };
   g.net.node_numbers.resize(node_count);
   g.net.node_zones.resize(node_count);
   g.x.resize(node_count);
   g.y.resize(node_count);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      const std::size_t i = node_index(r, c);
+      const std::size_t i = NodeIndex(cols, r, c);
       g.net.node_numbers[i] = static_cast<int>(i) + g.node_base;
       g.net.node_zones[i] = (r * g.zone_rows / rows) * g.zone_cols + (c * g.zone_cols / cols) + 1;
       g.x[i] = xs[static_cast<std::size_t>(c)];
       g.y[i] = ys[static_cast<std::size_t>(r)];
     }
   }
+}
 
-  std::vector<int> out_degree(node_count, 0);
+// An avenue runs across (east or west); every fourth row's is a major one.
+void SetAvenueAttributes(const GridLink& gl, ModLink& l, char (&name)[40])
+{
+  const bool major = gl.r0 % 4 == 0;
+  l.type = major ? 7 : 5;
+  l.lanes = major ? 3 : 2;
+  l.speed_limit = major ? 45.0 : 35.0;
+  l.max_service_flow = major ? 2000.0 : 1800.0;
+  l.sat_flow = major ? 1900.0 : 1800.0;
+  std::snprintf(name, sizeof(name), "Avenue %d %s", gl.r0 + 1, gl.c1 > gl.c0 ? "EB" : "WB");
+}
+
+// A street runs down (south or north); every fourth column's is a major one.
+void SetStreetAttributes(const GridLink& gl, ModLink& l, char (&name)[40])
+{
+  const bool major = gl.c0 % 4 == 0;
+  l.type = 5;
+  l.lanes = major ? 3 : 2;
+  l.speed_limit = major ? 40.0 : 30.0;
+  l.max_service_flow = 1800.0;
+  l.sat_flow = major ? 1800.0 : 1700.0;
+  std::snprintf(name, sizeof(name), "Street %d %s", gl.c0 + 1, gl.r1 > gl.r0 ? "SB" : "NB");
+}
+
+// The links with their attributes and names, in the given order; returns
+// the number of links leaving each node.
+std::vector<int> AddLinks(GridNetwork& g, const std::vector<GridLink>& links)
+{
+  std::vector<int> out_degree(g.net.node_numbers.size(), 0);
   g.net.links.reserve(links.size());
   g.names.reserve(links.size());
   for (const GridLink& gl : links) {
-    const std::size_t a = node_index(gl.r0, gl.c0), b = node_index(gl.r1, gl.c1);
+    const std::size_t a = NodeIndex(g.cols, gl.r0, gl.c0), b = NodeIndex(g.cols, gl.r1, gl.c1);
     ModLink l;
     l.from = g.net.node_numbers[a];
     l.to = g.net.node_numbers[b];
@@ -170,23 +218,10 @@ bool BuildGrid(const RunDirOptions& opt, GridNetwork& g, std::string& error)
     l.flow_model = 1.0;
     l.grade = 0.0;
     char name[40];
-    if (gl.r0 == gl.r1) {
-      const bool major = gl.r0 % 4 == 0;
-      l.type = major ? 7 : 5;
-      l.lanes = major ? 3 : 2;
-      l.speed_limit = major ? 45.0 : 35.0;
-      l.max_service_flow = major ? 2000.0 : 1800.0;
-      l.sat_flow = major ? 1900.0 : 1800.0;
-      std::snprintf(name, sizeof(name), "Avenue %d %s", gl.r0 + 1, gl.c1 > gl.c0 ? "EB" : "WB");
-    } else {
-      const bool major = gl.c0 % 4 == 0;
-      l.type = 5;
-      l.lanes = major ? 3 : 2;
-      l.speed_limit = major ? 40.0 : 30.0;
-      l.max_service_flow = 1800.0;
-      l.sat_flow = major ? 1800.0 : 1700.0;
-      std::snprintf(name, sizeof(name), "Street %d %s", gl.c0 + 1, gl.r1 > gl.r0 ? "SB" : "NB");
-    }
+    if (gl.r0 == gl.r1)
+      SetAvenueAttributes(gl, l, name);
+    else
+      SetStreetAttributes(gl, l, name);
     l.left_bays = l.lanes >= 3 ? 1 : 0;
     l.right_bays = 0;
     ++out_degree[a];
@@ -194,19 +229,47 @@ bool BuildGrid(const RunDirOptions& opt, GridNetwork& g, std::string& error)
     g.names.emplace_back(name);
   }
   g.net.Index();
+  return out_degree;
+}
 
-  g.control_type.resize(node_count);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      const std::size_t i = node_index(r, c);
+// A node's control by the links leaving it: signals at crossings (major
+// ones on every fourth row and column), stop signs at T junctions, none
+// elsewhere.
+void SetControlTypes(GridNetwork& g, const std::vector<int>& out_degree)
+{
+  g.control_type.resize(out_degree.size());
+  for (int r = 0; r < g.rows; ++r) {
+    for (int c = 0; c < g.cols; ++c) {
+      const std::size_t i = NodeIndex(g.cols, r, c);
       const int d = out_degree[i];
       g.control_type[i] = d >= 4 ? ((r % 4 == 0 && c % 4 == 0) ? 5 : 4) : d == 3 ? 3 : 1;
     }
   }
+}
+
+void PlaceDetectorsAndCameras(GridNetwork& g)
+{
   g.detectors = DefaultDetectorLinks(g.net.links.size());
   for (std::size_t k = 0; k < g.net.links.size() && g.cameras.size() < kMaxCameras; ++k)
     if (IsCameraLink(k))
       g.cameras.push_back(static_cast<int>(k));
+}
+
+}  // namespace
+
+bool BuildGrid(const RunDirOptions& opt, GridNetwork& g, std::string& error)
+{
+  std::vector<GridLink> links;
+  int rows = opt.rows, cols = opt.cols;
+  const bool laid_out = opt.links > 0 ? LinksForCount(opt.links, links, rows, cols, error)
+                                      : LinksOfFullGrid(rows, cols, links, error);
+  if (!laid_out)
+    return false;
+  StartNetwork(g, rows, cols);
+  PlaceNodes(g, opt.seed);
+  const std::vector<int> out_degree = AddLinks(g, links);
+  SetControlTypes(g, out_degree);
+  PlaceDetectorsAndCameras(g);
   return true;
 }
 
