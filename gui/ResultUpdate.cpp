@@ -192,7 +192,8 @@ EstimationChecks CheckEstimation(const FetchedMessage& msg)
   return c;
 }
 
-// Off the window thread: the link values at the record's minute.
+// Off the window thread: the link values at the record's minute, before
+// the views move to it (a minute shown already is written while shown).
 void WriteEstimationLinks(EstimationChecks& c)
 {
   if (!c.minuteOk || !c.linkProblem.empty())
@@ -461,8 +462,11 @@ SeriesStage StageOf(const PredictionPlan& plan)
 // On the window thread, before the link values are written: the new run
 // shown whole from its record at the stage's minutes while the rows there
 // are written, the clock's stage window and minute, the chart window, then
-// the repaints. A paint between the steps shows the new run, never some
-// links of it and some of the run before.
+// the repaints. A paint between the steps shows the new run at the stage's
+// minutes, never some links of it and some of the run before; a value of
+// the record that is not finite shows what the row holds there, before the
+// rows are written and after. Minutes outside the stage show the rows,
+// which this message does not write.
 void ShowPrediction(const std::shared_ptr<const FetchedMessage>& msg, const PredictionPlan& plan,
                     IResultDisplay& d)
 {

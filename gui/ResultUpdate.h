@@ -20,13 +20,16 @@
 //
 //   ApplyMessage(*msg, display);   // or every step on the calling thread
 //
-// The window thread paints between the steps, and never shows a minute or
-// a stage that is half written: an estimation's minute, with the clocks,
-// moves only after the values of that minute are written; a prediction's
-// stage is shown whole from its record (ShowSeriesStage, LinkSeries.h)
-// from the step that moves the stage, the clocks and the chart window,
-// while the rows are written off the window thread, until the step after
-// them shows the rows again.
+// The window thread paints between the steps. An estimation's minute, with
+// the clocks, moves only after the values of that minute are written, so a
+// new minute is never shown half written; a minute shown already (the same
+// minute reported again, or an earlier one that a chart still shows) is
+// written while it is shown, and a paint meanwhile may show some links of
+// it new and others old. A prediction's stage is shown whole from its
+// record (ShowSeriesStage, LinkSeries.h) from the step that moves the
+// stage, the clocks and the chart window, while the rows are written off
+// the window thread, until the step after them shows the rows again.
+// NEARVET's observed values are written at the minute shown, link by link.
 //
 // Every record is checked before it is used: a part that does not fit the
 // network (link arrays of another length, a zone count above 120 or a short

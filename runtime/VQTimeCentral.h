@@ -2,6 +2,15 @@
 // correction towards the Management service's clock) and the clock
 // correction that measures it by sampling Management::GetSystemClock and
 // refreshes it on a worker thread every few minutes.
+//
+// Safe from any thread. The process-wide state (the Management reference,
+// the correction, the best latency, the active flag and the worker) is
+// guarded by one lock, never held during a remote call; further locks keep
+// two measurements, two starts or stops of the worker and two Connects from
+// interleaving. Every log line reads the corrected clock (VQOStreamLog), so
+// every thread of the process reads the correction that the worker writes.
+// The worker runs from a Connect that reached Management until Connect with
+// nil or StopTimer, which join it.
 #pragma once
 
 #include "HRTime.h"

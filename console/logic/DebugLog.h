@@ -4,7 +4,10 @@
 // closed within each call) and, when asked, to the control panel's message
 // list. Callable from any thread: calls are serialised, and the panel line
 // goes through the panel sink, which the window side makes reach the GUI
-// thread.
+// thread. The sink is set and called under the same lock. In the console
+// every line comes from the window thread (the message handler's steps,
+// the frame's close); Setup CORBA and Start empties the run directory's
+// debug.log itself, on the bring-up worker, before any message is handled.
 //
 //   SetDebugLogPanel([](const std::string& line) { PostToGui([=] { panel->AddMessage(line); }); });
 //   DebugLog("NOWSIM cycle ended", 1);

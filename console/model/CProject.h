@@ -273,4 +273,9 @@ private:
   std::vector<UnreadScenarioFile> m_unreadScenarioFiles;
 };
 
+// Read and written on the window thread (the load, the dialogs, the
+// message handler's window steps write the OD table), and read by the paint
+// workers while it waits for them. The bring-up worker reads m_nRunMode,
+// which only the settings dialog sets, and the File menu never runs that
+// dialog beside a step.
 extern CProject g_Project;

@@ -89,9 +89,27 @@ private:
   std::vector<Holder> m_items;
 };
 
+// Threads. Every array here is filled, changed and emptied on the window
+// thread only (the project load, the dialogs, the document). The paint
+// workers read those the views draw while the window thread waits for them
+// (WorkerPool::Run), which orders their reads after its writes; the other
+// threads get copies (the bring-up step's scenario, the command queue's
+// actions). g_LineArray alone is also read beside the window thread.
+
 // Network objects, filled by the project load.
 extern CTypedObArray<CDrawNode> g_NodeArray;  // index = node index
-extern CTypedObArray<CDrawLine> g_LineArray;  // index = link index
+// Index = link index. Loaded once, by Load Data on the window thread (it is
+// offered again only after a load that failed), before any other thread
+// reads it: the load starts the observation thread at its end, and the
+// message loop runs only once a project is loaded (the File menu's steps
+// need it). Read without a lock, never resized, by the observation thread,
+// by the message loop's steps that write each link's series
+// (ResultUpdate.h) and by the paint workers. Emptied only on the window
+// thread, and never while the message loop runs: by a load and by the
+// document's destructor (CProject::ClearNetworkArrays, which stops the
+// observation thread first); the document goes after the frame, whose
+// destructor stops the servant with its message loop (CLogicApp).
+extern CTypedObArray<CDrawLine> g_LineArray;
 extern CTypedObArray<CODZone> g_ZoneArray;    // drawn by the OD zone tool
 extern CTypedObArray<CDrawCCTV> g_CCTVArray;  // one per CCTV.dat line
 
@@ -107,6 +125,9 @@ extern CTypedObArray<CPath> g_AllPaths;
 // The predicted paths of the two prediction instances are g_PredictedPaths
 // (PredictedPaths.h), reached only under their lock.
 // Filled by nothing; kept because the network views draw its vehicles and the document empties it.
+// Drawing a vehicle sets its late flag (CVehicle::PositionAt) on the paint
+// workers, where the three views draw at once: a vehicle in it would be
+// written by two threads.
 extern CTypedObArray<CVehicle> g_VehicleArray;
 
 // The current selection (not owning).
@@ -115,5 +136,6 @@ extern std::vector<CDrawLine*> g_SelectedLinks;
 extern std::vector<CDrawCCTV*> g_SelectedCCTVs;
 
 // Mean ratio of a link's shape length to its length in feet, set by the
-// linkxy.dat step of the load (0 at program start).
+// linkxy.dat step of the load (0 at program start). Window thread; the
+// paint workers read it as the arrays above.
 extern double g_LinkShapeRatio;

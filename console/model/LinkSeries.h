@@ -20,13 +20,25 @@
 // costs a counter increment and allocates nothing. Before the first reset a
 // minute never written reads 0 for every measure.
 //
-// Writers (message loop, observation thread) may run while the window
-// thread reads: reads take no lock; writes of one link are serialised.
+// Threads. The writers (the message loop's steps, the observation thread)
+// run while the window thread and the paint workers read: reads take no
+// lock, the writes of one link are serialised (one of 64 locks, by the
+// link's address), and each value is stored and loaded whole (relaxed
+// atomics), so a read gets a value as it was before or after a write,
+// never a torn one. The reset may run on any thread: the console runs it on
+// the bring-up worker before it subscribes for messages, when only the
+// observation thread may be writing (a value written meanwhile counts as
+// written before the reset or after it).
 //
-// A new prediction is written into its rows link by link while the window
-// thread paints. Meanwhile its stage is shown whole from the values as
-// they arrived (ShowSeriesStage, below; CDrawLine::Series reads through
-// it), so that no read sees some links of the new run and some of the old.
+// A minute written while it is shown may show some links, or some measures
+// of a link, new and others old. A new prediction is written into its rows
+// link by link while the window thread paints; meanwhile its stage is shown
+// whole from the values as they arrived (ShowSeriesStage, below;
+// CDrawLine::Series reads through it), so that no read of the stage's
+// minutes sees some links of the new run and some of the old. An
+// estimation's values are written before the views move to their minute,
+// unless that minute is shown already (ResultUpdate.h); NEARVET's observed
+// values go to the minute shown, the observation thread's to its own slot.
 #pragma once
 
 #include <atomic>

@@ -3,6 +3,13 @@
 // odestimate/obsData.dat and writes each new observation into the density
 // series of the observation source of the detector links, at a slot that
 // counts the files taken and wraps at 5000.
+//
+// Threads: the thread writes each detector link's m_bObserved (atomic) and
+// its series (LinkSeries.h) while the window thread reads them, and posts
+// nothing. It reads the links' array without a lock: the array must not be
+// resized or emptied while the thread runs (the project stops it first,
+// CProject::ClearNetworkArrays). Its own state below is guarded by its
+// mutex.
 #pragma once
 
 #include <array>
@@ -75,7 +82,8 @@ private:
   bool Pause(int ms);
   void Reset();
 
-  CTypedObArray<CDrawLine>& m_lines;
+  CTypedObArray<CDrawLine>& m_lines;  // read by the thread, not changed while it runs
+  // Guards the flags and the state below; m_thread is Start's and Stop's.
   mutable std::mutex m_mutex;
   std::condition_variable m_wake;
   bool m_bStop = false;
@@ -95,7 +103,10 @@ private:
   ReferenceTableStatus m_refStatus = ReferenceTableStatus::kNotRead;
 };
 
-// The console's observation thread, started by the project load. It is
-// never destroyed, so that the project's destructor may stop it at program
-// end whatever the order of the globals' destruction.
+// The console's observation thread, started by the project load and
+// stopped by the next load and by the document's end
+// (CProject::ClearNetworkArrays, on the window thread). It is never
+// destroyed: at program end a handler that its first start registers
+// (std::atexit, after the global arrays were built, so before they go)
+// stops it, whatever the order of the globals' destruction.
 extern CObservationReader& g_ObservationReader;

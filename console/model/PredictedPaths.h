@@ -5,10 +5,15 @@
 // trajectory. Drawing is split into plain decisions (colours, pens,
 // segments, legend places) and the drawing calls that use them.
 //
-//   // message loop, the second FORESIM instance ended:
+//   // message loop, the second FORESIM instance ended: the file into a list
+//   // of its own, without the lock
+//   CTypedObArray<CPath> read;
+//   ReadPredictedPathFile(PredictedPathFile(1), read);
+//   // window thread, the message handler's step: the instance's list takes them
 //   {
 //     LockedPathLists paths = g_PredictedPaths.Lock();
-//     ReadPredictedPaths(paths, 1);
+//     paths.List(1).RemoveAll();
+//     while (CPath* p = read.Detach(0)) paths.List(1).Add(p);
 //   }  // unlocked here
 //   // window thread, a paint (see DrawNetwork) or a click:
 //   LockedPathLists paths = g_PredictedPaths.Lock();
@@ -140,10 +145,15 @@ private:
   std::unique_lock<std::mutex> m_lock;
 };
 
-// The two predicted-path lists and the mutex that guards them: the message
-// loop refills a list while the window thread draws and hit-tests both. The
-// lists are reached only through Lock, so no caller has to know which calls
-// lock by themselves.
+// The two predicted-path lists and the mutex that guards them. In the
+// console every holder is the window thread: the message handler refills a
+// list in one of its window steps (the message loop has read the file into
+// a list of its own), the views draw and hit-test both, and the paint
+// workers read them while the window thread holds the lock for them and
+// waits. The lock keeps the lists whole for a handler that runs all its
+// steps on another thread (ApplyMessage, a message target without a
+// poster). The lists are reached only through Lock, so no caller has to
+// know which calls lock by themselves.
 class PredictedPathLists
 {
 public:

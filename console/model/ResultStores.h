@@ -5,8 +5,10 @@
 // start unless stated, never freed or resized. Written and read on the
 // window thread: the message handler writes them in its steps on that
 // thread (ResultUpdate.h), the clock commands move the clocks and the chart
-// window, so a paint never sees a record half written. The scalars are
-// atomic, so that they may be read from any thread.
+// window, so a paint never sees a record half written. The paint workers
+// read the two clocks (the views' drawing options) while the window thread
+// waits for them. The scalars are atomic, so that they may be read from any
+// thread (in the console every reader is on the window thread).
 #pragma once
 
 #include <atomic>
@@ -52,6 +54,8 @@ extern double g_FarvetPerMinute[kStoreMinutes];
 extern double g_NearvetPerMinute[kStoreMinutes];
 extern bool g_ModuleRunning[kModuleSlots];
 extern bool g_ModuleStartMarks[kModuleSlots][kStoreMinutes];
+// The current estimation minute, set by the message handler's window steps
+// at each NOWSIM and FORESIM end; read there and by the window's commands.
 extern std::atomic<int> g_CurrentMinute;
 extern std::atomic<int> g_PredictionOffset;
 extern std::atomic<int> g_ChartWindowStart;  // 0 at start
@@ -59,6 +63,9 @@ extern std::atomic<int> g_ChartWindowEnd;    // 120 at start
 // Stage start of the prediction that rolled the chart window last (-1: none),
 // so that one stage reported twice rolls the window once.
 extern std::atomic<int> g_ChartWindowRolledStage;
+// The view clocks: written on the window thread (the handler's steps, the
+// clock commands, a view's paint sets the prediction clock's minute), read
+// there and by the paint workers while it waits for them.
 extern ClockRecord g_EstimationClock;
 extern ClockRecord g_PredictionClock;
 

@@ -12,12 +12,17 @@
 //     static void operator delete(void* p, std::size_t bytes) noexcept;
 //   };
 //
-// Safe from any thread. Under AddressSanitizer a free slot is poisoned, and
-// a freed slot is held back, poisoned, until kHeldBackBytes of slots more
-// have been freed after it, as the sanitizer's own quarantine does for the
-// heap: a use through a stale pointer is reported unless that much was
-// freed since (a slot handed out again would be valid memory to the
-// sanitizer). Without it a freed slot is the next one handed out.
+// Safe from any thread (one mutex). Under AddressSanitizer a block is
+// poisoned but for the slots handed out, and a freed slot is held back,
+// poisoned, until kHeldBackBytes of slots more have been freed after it, as
+// the sanitizer's own quarantine does for the heap; it stays poisoned until
+// it is handed out again. So a use through a stale pointer is reported until
+// the slot is handed out again (then it is valid memory to the sanitizer),
+// and so is a use of a block's part not handed out yet. Not reported: an
+// overrun from a slot into the next slot in use (slots have no red zones
+// between them). Once the last slot is freed the blocks go back to the heap,
+// where a stale use is for the sanitizer's own quarantine to report.
+// Without AddressSanitizer a freed slot is the next one handed out.
 #pragma once
 
 #include <cstddef>

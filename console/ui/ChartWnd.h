@@ -8,9 +8,11 @@
 // values on the thread that fetched it: an estimation's minute before the
 // views and the clocks move to it, a prediction's stage while the stage is
 // shown whole from its record (ShowSeriesStage, LinkSeries.h), so a paint
-// sees whole records of both. NEARVET's observed values are written at the
-// minute already shown: meanwhile a paint may show a link's new observed
-// density beside its old speed.
+// sees a new minute and a new stage whole. A minute a chart shows already
+// (the same minute reported again, or an earlier one) is written while it
+// is shown, and so are NEARVET's observed values, at the minute shown:
+// meanwhile a paint may show a link's new value of one measure beside its
+// old value of another (a new observed density beside the old speed).
 #pragma once
 
 #include <QWidget>

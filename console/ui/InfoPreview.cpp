@@ -11,8 +11,9 @@
 #include "PageTDLink.h"
 #include "ResultStores.h"
 
-// Every SetupScale below reads the stores without a lock; ChartWnd.h says
-// what a paint may see of them.
+// Every SetupScale below reads the stores without a lock, on the GUI thread,
+// where the message handler writes them; the link chart reads the per-link
+// series as it is built. ChartWnd.h says what a paint may see of both.
 
 namespace {
 
