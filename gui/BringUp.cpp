@@ -1,7 +1,6 @@
 #include "BringUp.h"
 
 #include <cstdlib>
-#include <fstream>
 
 #include "BatchFiles.h"
 #include "CProcessMgr.h"
@@ -227,7 +226,7 @@ bool BringUpSequence::ActivateCorbaServer()
   // written while the series are reset.
   m_options.resetSeries();
   // The handler's progress lines of this run start in an empty file.
-  std::ofstream(RunPath(kDebugLogFile), std::ios::trunc);
+  EmptyDebugLog(RunPath(kDebugLogFile));
   m_serverUp = true;
   return true;
 }

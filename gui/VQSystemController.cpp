@@ -80,13 +80,14 @@ VQSystemController::~VQSystemController()
 std::string VQSystemController::GetLastError() const
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return m_error;
+  const auto it = m_errors.find(std::this_thread::get_id());
+  return it == m_errors.end() ? std::string() : it->second;
 }
 
 int VQSystemController::Fail(int code, const char* text)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_error = text;
+  m_errors[std::this_thread::get_id()] = text;
   return code;
 }
 

@@ -42,8 +42,10 @@
 #include <QELM.hh>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "CommandSender.h"
 #include "GUI_VQMsgTarget.h"
@@ -73,6 +75,10 @@ public:
   VQSystemController(const VQSystemController&) = delete;
   VQSystemController& operator=(const VQSystemController&) = delete;
 
+  // The reason of the last failed call made on the calling thread ("" when
+  // none failed there). The bring-up worker, the command queue's thread and
+  // the window thread call at the same time, and each reads its own call's
+  // reason, never another thread's.
   std::string GetLastError() const override;
 
   // The status from Management; the four flags false (time stamp left as
@@ -134,8 +140,8 @@ private:
   int OnManagement(F&& call, const char* noAnswer = kTextNoAnswer);
   QELM::Management_ptr DuplicateManagement() const;
 
-  mutable std::mutex m_mutex;  // guards the three below
-  std::string m_error;
+  mutable std::mutex m_mutex;                       // guards the three below
+  std::map<std::thread::id, std::string> m_errors;  // the last failure's text of each calling thread
   QELM::Management_var m_management;
   std::chrono::milliseconds m_startTimeout = kStartTimeout;
   // The record store and the ORB, which Connect also finds Management with.

@@ -36,10 +36,10 @@ void DebugLog(const std::string& text, int toPanel)
   }
 }
 
-bool EmptyDebugLog()
+bool EmptyDebugLog(const std::string& path)
 {
   std::lock_guard<std::mutex> lock(LogMutex());
-  std::FILE* f = std::fopen(kDebugLogFile, "w");
+  std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f)
     return false;
   return std::fclose(f) == 0;

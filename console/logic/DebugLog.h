@@ -7,7 +7,8 @@
 // thread. The sink is set and called under the same lock. In the console
 // every line comes from the window thread (the message handler's steps,
 // the frame's close); Setup CORBA and Start empties the run directory's
-// debug.log itself, on the bring-up worker, before any message is handled.
+// debug.log on the bring-up worker, under the same lock, before any message
+// is handled.
 //
 //   SetDebugLogPanel([](const std::string& line) { PostToGui([=] { panel->AddMessage(line); }); });
 //   DebugLog("NOWSIM cycle ended", 1);
@@ -25,5 +26,6 @@ void SetDebugLogPanel(std::function<void(const std::string&)> sink);
 // panel sink first. A file that cannot be opened drops the line silently.
 void DebugLog(const std::string& text, int toPanel);
 
-// Empties debug.log (Setup CORBA and Start). False when it cannot be written.
-bool EmptyDebugLog();
+// Empties the log at path (Setup CORBA and Start: debug.log of the run
+// directory), serialised with the lines. False when it cannot be written.
+bool EmptyDebugLog(const std::string& path = kDebugLogFile);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "CorbaFixtures.h"
 #include "QELM_Tallyhouse_i.h"
@@ -276,6 +277,24 @@ TEST_F(Controller, WithoutManagementEverythingFailsSafely)
   std::string why;
   EXPECT_FALSE(idle.FetchLatest(QELM::Tallyhouse::GUIRTSTATDATA, r, why));
   EXPECT_EQ(why, "no record store (the system is not initialized).");
+}
+
+// The bring-up worker, the command queue's thread and the window thread
+// call the controller at the same time: each reads the reason of its own
+// failed call, not that of a call another thread made after it.
+TEST_F(Controller, EachThreadReadsTheReasonOfItsOwnCall)
+{
+  TestController idle;
+  EXPECT_EQ(idle.GetLastError(), "");
+  ASSERT_EQ(idle.SendMsg(QELM::MSG()), 9);  // this thread: no Management
+  std::string other;
+  std::thread([&] {
+    EXPECT_EQ(idle.GetLastError(), "") << "nothing failed on this thread yet";
+    EXPECT_EQ(idle.Initialize(), 1);  // another thread: not active
+    other = idle.GetLastError();
+  }).join();
+  EXPECT_EQ(other, kNotActive);
+  EXPECT_EQ(idle.GetLastError(), kUnknown);
 }
 
 // The bytes of a payload: little-endian 32-bit fields back to back.
