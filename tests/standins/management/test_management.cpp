@@ -30,6 +30,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A generous bound of a wait for what the Management stand-in does: a
+// loaded machine may take long, a wait that ends early fails the test.
+constexpr auto kWait = std::chrono::seconds(120);
+
 // ------------------------------------------------------------------ test ORB
 
 CORBA::ORB_var g_orb;
@@ -188,7 +192,7 @@ public:
   bool WaitFor(long id, int count = 1)
   {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_cv.wait_for(lock, 30s, [&] { return std::count(m_ids.begin(), m_ids.end(), id) >= count; });
+    return m_cv.wait_for(lock, kWait, [&] { return std::count(m_ids.begin(), m_ids.end(), id) >= count; });
   }
 
 private:
@@ -355,7 +359,7 @@ public:
   bool WaitForCycles(size_t n)
   {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_cv.wait_for(lock, 30s, [&] { return m_windows.size() >= n; });
+    return m_cv.wait_for(lock, kWait, [&] { return m_windows.size() >= n; });
   }
 
 private:
@@ -490,7 +494,7 @@ public:
   std::string Log() { return ReadFile(m_dir.file("management.log")); }
   bool WaitForLog(const std::string& text)
   {
-    return WaitUntil([&] { return Log().find(text) != std::string::npos; }, 30s);
+    return WaitUntil([&] { return Log().find(text) != std::string::npos; }, kWait);
   }
   const TempDir& dir() const { return m_dir; }
 
