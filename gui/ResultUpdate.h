@@ -37,6 +37,9 @@
 // the network, counts beyond the arrays, a missing value) is skipped with
 // one line in debug.log and the control panel; the rest of the message is
 // applied.
+//
+// The steps live by what they apply: ResultEstimation.cpp, ResultOD.cpp,
+// ResultPrediction.cpp and ResultStatistics.cpp (ResultApply.h).
 #pragma once
 
 #include <cstddef>

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "MessageSink.h"
+#include "ResultStores.h"  // kMinutesPerDay
 
 class CDrawLine;
 
-constexpr int kMinutesPerDay = 1440;
 // Items of a start list (minutes 0 to 1439) and of an end list (1 to 1440).
 constexpr int kTimeItems = kMinutesPerDay;
 

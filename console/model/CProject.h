@@ -55,6 +55,7 @@ constexpr int kMaxNodeRecords = 1000000;         // nodes in network.dat
 constexpr int kMaxOutLinks = 15;                 // out-links of one node
 constexpr int kMaxZones = 120;                   // OD zones
 constexpr int kODSlots = 300;                    // five-minute slots
+constexpr int kODSlotMinutes = 5;                // minutes of a slot: slot = minute / 5
 constexpr int kMaxSuperZones = 100000;
 
 // File codes of FindNodeIndex.

@@ -15,6 +15,12 @@
 #include <cstdint>
 #include <string>
 
+// The day as the stores count it: a minute of the day indexes the
+// per-minute stores, and each day writes over the one before.
+constexpr int kSecondsPerMinute = 60;
+constexpr int kMinutesPerHour = 60;
+constexpr int kMinutesPerDay = 1440;
+
 constexpr int kStoreMinutes = 5000;
 constexpr int kStoreSources = 4;
 constexpr int kModuleSlots = 10;
@@ -68,6 +74,21 @@ extern std::atomic<int> g_ChartWindowRolledStage;
 // there and by the paint workers while it waits for them.
 extern ClockRecord g_EstimationClock;
 extern ClockRecord g_PredictionClock;
+
+// The prediction offset a prediction sets when prediction view 0 shows the
+// estimation's minute, from minute kPredictionLeadFromMinute of the day on.
+constexpr int kPredictionLeadMinutes = 10;
+constexpr int kPredictionLeadFromMinute = 5;
+// The minute of the day of the first prediction stage: past it, an
+// estimation keeps the prediction offset inside the stage window; a stage
+// that starts a whole number of hours after it rolls the chart window.
+constexpr int kFirstStageMinute = 10;
+// The chart window: two hours, rolled an hour at a time. The last window of
+// a day (1320 to 1440) rolls into the one around midnight (1380 to 60).
+constexpr int kChartWindowMinutes = 2 * kMinutesPerHour;
+constexpr int kChartLastWindowStart = kMinutesPerDay - kChartWindowMinutes;
+constexpr int kChartMidnightWindowStart = kMinutesPerDay - kMinutesPerHour;
+constexpr int kChartMidnightWindowEnd = kMinutesPerHour;
 
 // True for a minute index of the per-minute stores.
 inline bool IsStoreMinute(int minute)
