@@ -25,8 +25,12 @@ CComponentView* g_pComponentView = nullptr;
 
 namespace {
 
-// The prediction radios' display modes, in their order.
-constexpr int kPredictionModes[4] = {1, 2, 3, 5};
+// The current-condition and the prediction radios' display modes, in
+// their order.
+constexpr DisplayMeasure kCurrentModes[3] = {DisplayMeasure::kDensity, DisplayMeasure::kSpeed,
+                                             DisplayMeasure::kQueue};
+constexpr DisplayMeasure kPredictionModes[4] = {DisplayMeasure::kDensity, DisplayMeasure::kSpeed,
+                                                DisplayMeasure::kQueue, DisplayMeasure::kTravelTime};
 
 // The property list's columns are at least this wide.
 constexpr int kMinColumnWidth = 100;
@@ -166,7 +170,8 @@ CComponentView::CComponentView(QWidget* parent) : QScrollArea(parent)
   setWidget(form);
 
   for (int i = 0; i < 3; ++i)
-    connect(m_current[i], &QRadioButton::clicked, this, [this, i] { SetEstimationDisplayMode(i + 1); });
+    connect(m_current[i], &QRadioButton::clicked, this,
+            [this, mode = kCurrentModes[i]] { SetEstimationDisplayMode(mode); });
   for (int i = 0; i < 4; ++i)
     connect(m_prediction[i], &QRadioButton::clicked, this,
             [this, mode = kPredictionModes[i]] { SetPredictionDisplayMode(mode); });
@@ -197,7 +202,7 @@ CComponentView::~CComponentView()
 void CComponentView::ApplyMarks()
 {
   for (int i = 0; i < 3; ++i)
-    m_current[i]->setChecked(m_marks.currentMode == i + 1);
+    m_current[i]->setChecked(m_marks.currentMode == kCurrentModes[i]);
   for (int i = 0; i < 4; ++i)
     m_prediction[i]->setChecked(m_marks.predictionMode == kPredictionModes[i]);
   m_zones->setChecked(m_marks.zonesBox);
@@ -205,7 +210,7 @@ void CComponentView::ApplyMarks()
   m_signals->setChecked(m_marks.signalsBox);
 }
 
-void CComponentView::SetEstimationDisplayMode(int mode)
+void CComponentView::SetEstimationDisplayMode(DisplayMeasure mode)
 {
   ::SetEstimationDisplayMode(CurrentViews(), mode, m_marks);
   ApplyMarks();
@@ -213,7 +218,7 @@ void CComponentView::SetEstimationDisplayMode(int mode)
   InvalidateNetworkViews();
 }
 
-void CComponentView::SetPredictionDisplayMode(int mode)
+void CComponentView::SetPredictionDisplayMode(DisplayMeasure mode)
 {
   ::SetPredictionDisplayMode(CurrentViews(), mode, m_marks);
   ApplyMarks();
