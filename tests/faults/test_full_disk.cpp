@@ -38,8 +38,9 @@ std::string HundredFiftyIncidents(bool asWritten)
 {
   std::string text = "150\n";
   for (int i = 0; i < 150; ++i)
-    text += asWritten ? "     10        20  " + std::to_string(i) + ".0  " + std::to_string(i + 30) + ".0 0.5\n"
-                      : "10 20 " + std::to_string(i) + " " + std::to_string(i + 30) + " 0.5\n";
+    text += asWritten
+                ? "     10        20  " + std::to_string(i) + ".0  " + std::to_string(i + 30) + ".0 0.5\n"
+                : "10 20 " + std::to_string(i) + " " + std::to_string(i + 30) + " 0.5\n";
   return text;
 }
 

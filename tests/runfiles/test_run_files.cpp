@@ -146,8 +146,8 @@ TEST(BatchFiles, ProgramsStartInTheirFoldersWithTheWrittenAddress)
   TempDir dir("vlq-bat");
   TempDir bin("vlq-bat-bin");
   const std::string probe = bin.file("probe");
-  ASSERT_TRUE(
-      ReplaceFileText(probe, "#!/bin/sh\nprintf '%s\\n' \"$(pwd -P)\" \"$@\" > started_here\n", nullptr, 0755));
+  ASSERT_TRUE(ReplaceFileText(probe, "#!/bin/sh\nprintf '%s\\n' \"$(pwd -P)\" \"$@\" > started_here\n",
+                              nullptr, 0755));
   std::string error;
   ASSERT_TRUE(WriteBatchFiles(
       dir.path(), "127.0.0.1:10013",
