@@ -29,6 +29,7 @@
 #include "HandlerFixtures.h"
 #include "MessageList.h"
 #include "UiFixtures.h"
+#include "qelm_msg_codes.h"
 
 using bringup_test::FakeCorba;
 using bringup_test::FakePlatform;
@@ -293,13 +294,13 @@ TEST(ConsoleResultDisplay, NowsimEndRepaintsTheViewsWithItsValues)
 
   ConsoleResultDisplay display;
   const int links = g_LineArray.GetSize();
-  FetchedMessage msg =
-      handler_test::Message(9, {handler_test::RTStat(7 * 3600.0f), handler_test::RTLink(links, 0)});
+  FetchedMessage msg = handler_test::Message(
+      MSG_NOWSIM_ENDED, {handler_test::RTStat(7 * 3600.0f), handler_test::RTLink(links, 0)});
   ASSERT_EQ(ApplyMessage(msg, display), 0);
   EXPECT_EQ(view->Model().m_nMinute, 420);
   EXPECT_EQ(display.ViewMinute(IResultDisplay::kEstimationView), 420);
   EXPECT_DOUBLE_EQ(g_LineArray[0]->Series(kMeasureDensity, kSourceEstimate, 420),
-                   handler_test::LinkValue(0, 0));
+                   handler_test::LinkValue(qelm_layout::RTLink::kDensity, 0));
 
   const QImage after = view->viewport()->grab().toImage();
   ASSERT_EQ(before.size(), after.size());
@@ -346,15 +347,17 @@ TEST(ConsoleResultDisplay, AQueueThatIsNotANumberDrawsNoQueue)
   };
 
   // Queues of a quarter of each link at 7:00 draw in magenta.
-  FetchedMessage quarter =
-      handler_test::Message(9, {handler_test::RTStat(7 * 3600.0f), handler_test::RTLink(links, 0)});
+  FetchedMessage quarter = handler_test::Message(
+      MSG_NOWSIM_ENDED, {handler_test::RTStat(7 * 3600.0f), handler_test::RTLink(links, 0)});
   ASSERT_EQ(ApplyMessage(quarter, display), 0);
   EXPECT_GT(queuePixels(), 20);
 
   PlainRecord nanQueues = handler_test::RTLink(links, 0);
-  for (std::size_t i = 0; i < nanQueues.F[2].size(); ++i)
-    nanQueues.F[2][i] = std::nanf("");
-  FetchedMessage later = handler_test::Message(9, {handler_test::RTStat(7 * 3600.0f + 60), nanQueues});
+  RecordArray<float>& queues = nanQueues.F[qelm_layout::RTLink::kQueue];
+  for (std::size_t i = 0; i < queues.size(); ++i)
+    queues[i] = std::nanf("");
+  FetchedMessage later =
+      handler_test::Message(MSG_NOWSIM_ENDED, {handler_test::RTStat(7 * 3600.0f + 60), nanQueues});
   ASSERT_EQ(ApplyMessage(later, display), 0);
   ASSERT_EQ(view->Model().m_nMinute, 421);
   EXPECT_EQ(queuePixels(), 0);
