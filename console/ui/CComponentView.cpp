@@ -25,12 +25,12 @@ CComponentView* g_pComponentView = nullptr;
 
 namespace {
 
-// The current-condition and the prediction radios' display modes, in
-// their order.
-constexpr DisplayMeasure kCurrentModes[3] = {DisplayMeasure::kDensity, DisplayMeasure::kSpeed,
-                                             DisplayMeasure::kQueue};
+// The prediction radios' display modes, in their order.
 constexpr DisplayMeasure kPredictionModes[4] = {DisplayMeasure::kDensity, DisplayMeasure::kSpeed,
                                                 DisplayMeasure::kQueue, DisplayMeasure::kTravelTime};
+// The current-condition radios' display modes, in their order.
+constexpr DisplayMeasure kCurrentModes[3] = {DisplayMeasure::kDensity, DisplayMeasure::kSpeed,
+                                             DisplayMeasure::kQueue};
 
 // The property list's columns are at least this wide.
 constexpr int kMinColumnWidth = 100;
