@@ -166,6 +166,22 @@ TEST_F(FrameBringUp, StepsRunOffTheWindowThreadOneAtATime)
   EXPECT_EQ(after.back(), "VORLANTIS-Q components closed.");
 }
 
+// The state is kept in one place: Pause simulation sets it in the
+// sequence, and the frame, its command rules and the sequence's own checks
+// all see it.
+TEST_F(FrameBringUp, PauseSetsTheOneStateThatTheFrameAndTheStepsRead)
+{
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdCheckSystemSettings));
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdActivateNamingService));
+  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdPauseSimulation));
+  EXPECT_EQ(bringUp->Sequence().State(), kStatePaused);
+  EXPECT_EQ(Frame().SystemState(), kStatePaused);
+  EXPECT_FALSE(Frame().MenuAction(kCmdActivateServerModules)->isEnabled());
+  EXPECT_EQ(bringUp->Sequence().ActivateServerModules(), BringUpSequence::Result::kNotRun);
+  EXPECT_EQ(platform.started.size(), 1u);  // the naming service only
+}
+
 TEST_F(FrameBringUp, AFailedStepKeepsTheStateAndRunsAgain)
 {
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdCheckSystemSettings));
