@@ -17,7 +17,8 @@
 #include "ScenarioObjects.h"
 #include "VMSLogic.h"
 
-bool BringUpStepOffered(BringUpStep step, int state, int machineSum, bool projectLoaded, bool dataReady)
+bool BringUpStepOffered(BringUpStep step, BringUpState state, int machineSum, bool projectLoaded,
+                        bool dataReady)
 {
   // The File menu's own rules, so that a step runs exactly when its command
   // is enabled.
@@ -318,6 +319,11 @@ BringUpSequence::Result BringUpSequence::CloseComponents()
   m_platform.CloseComponents();
   m_state = kStateClosed;
   return Result::kDone;
+}
+
+void BringUpSequence::Pause()
+{
+  m_state = kStatePaused;
 }
 
 void BringUpSequence::OnFrameDestroy()

@@ -50,7 +50,8 @@ enum class BringUpStep {
 // distribution.ini's nine machine numbers (ReadMachineSum): when it is not
 // 0, Activate Modules on Client Machine(s) comes between the naming
 // service and the server step.
-bool BringUpStepOffered(BringUpStep step, int state, int machineSum, bool projectLoaded, bool dataReady);
+bool BringUpStepOffered(BringUpStep step, BringUpState state, int machineSum, bool projectLoaded,
+                        bool dataReady);
 
 // Whether QELM_NAME_SERVICE_HOST's value is host:port (a host name or
 // address that the batch files accept too, see IsNameServiceAddress; a port
@@ -159,7 +160,10 @@ public:
 
   BringUpSequence(IBringUpPlatform& platform, IBringUpCorba& corba, IBringUpOutput& output, Options options);
 
-  int State() const { return m_state; }
+  // The console's bring-up state, kept here alone: the frame asks it
+  // through ConsoleBringUp, on the window thread, while a step may be
+  // moving it on another.
+  BringUpState State() const { return m_state; }
   bool Busy() const { return m_busy; }
   // Sum of distribution.ini's nine machine numbers as last read (-9 when
   // the file is missing); not 0: the client step comes first.
@@ -185,6 +189,9 @@ public:
   Result SetupCorbaAndStart() { return SetupCorbaAndStart(CopyStartScenario()); }
   // Ends the system's processes; state 6.
   Result CloseComponents();
+  // Pause simulation: state 100, whatever the state; a step that runs
+  // meanwhile and gets to its end still sets its own.
+  void Pause();
   // The end of the console: the servant stopped, then the processes ended
   // (in every state); state 6.
   void OnFrameDestroy();
@@ -203,7 +210,7 @@ private:
   IBringUpCorba& m_corba;
   IBringUpOutput& m_output;
   Options m_options;
-  std::atomic<int> m_state{kStateNothing};
+  std::atomic<BringUpState> m_state{kStateNothing};
   std::atomic<bool> m_busy{false};
   std::atomic<int> m_machineSum{0};
 

@@ -150,70 +150,69 @@ void ConsoleBringUp::OffGui(std::function<void()> step, BringUpDone done)
     m_worker.join();
   m_worker = std::thread([this, step = std::move(step), done = std::move(done)] {
     step();
-    const int state = m_sequence.State();
-    m_options.post([done, state] { done(state); });
+    m_options.post(done);
   });
 }
 
-void ConsoleBringUp::CheckSystemSettings(int, BringUpDone done)
+void ConsoleBringUp::CheckSystemSettings(BringUpDone done)
 {
   m_sequence.CheckSystemSettings([this] {
     if (m_options.showSettings)
       m_options.showSettings();
   });
-  done(m_sequence.State());
+  done();
 }
 
-void ConsoleBringUp::ActivateNamingService(int, BringUpDone done)
+void ConsoleBringUp::ActivateNamingService(BringUpDone done)
 {
   OffGui([this] { m_sequence.ActivateNamingService(); }, std::move(done));
 }
 
-void ConsoleBringUp::ActivateClientModules(int, BringUpDone done)
+void ConsoleBringUp::ActivateClientModules(BringUpDone done)
 {
   // Only a reminder box: nothing to wait for.
   m_sequence.ActivateClientModules();
-  done(m_sequence.State());
+  done();
 }
 
-void ConsoleBringUp::ActivateServerModules(int, BringUpDone done)
+void ConsoleBringUp::ActivateServerModules(BringUpDone done)
 {
   OffGui([this] { m_sequence.ActivateServerModules(); }, std::move(done));
 }
 
-void ConsoleBringUp::SetupCorbaAndStart(int, BringUpDone done)
+void ConsoleBringUp::SetupCorbaAndStart(BringUpDone done)
 {
   // The lists are the window thread's: the step sends a copy of them.
   OffGui([this, scenario = CopyStartScenario()] { m_sequence.SetupCorbaAndStart(scenario); },
          std::move(done));
 }
 
-void ConsoleBringUp::CloseComponents(int, BringUpDone done)
+void ConsoleBringUp::CloseComponents(BringUpDone done)
 {
   OffGui([this] { m_sequence.CloseComponents(); }, std::move(done));
 }
 
 // The three parts of Setup CORBA and Start run only inside it, where each
 // resumes what an earlier run of it left undone.
-void ConsoleBringUp::ActivateCorbaServer(int state, BringUpDone done)
+void ConsoleBringUp::ActivateCorbaServer(BringUpDone done)
 {
-  done(state);
+  done();
 }
 
-void ConsoleBringUp::EstablishCorbaConnection(int state, BringUpDone done)
+void ConsoleBringUp::EstablishCorbaConnection(BringUpDone done)
 {
-  done(state);
+  done();
 }
 
-void ConsoleBringUp::StartSystem(int state, BringUpDone done)
+void ConsoleBringUp::StartSystem(BringUpDone done)
 {
-  done(state);
+  done();
 }
 
-void ConsoleBringUp::RunSystem(int state, BringUpDone done)
+void ConsoleBringUp::RunSystem(BringUpDone done)
 {
   if (!m_options.showSettings || !m_options.showSettings()) {
-    done(state);
+    done();
     return;
   }
   // The server modules and Setup CORBA and Start, each where the state
@@ -226,11 +225,10 @@ void ConsoleBringUp::RunSystem(int state, BringUpDone done)
       std::move(done));
 }
 
-int ConsoleBringUp::OnFrameDestroy(int)
+void ConsoleBringUp::OnFrameDestroy()
 {
   JoinWorker();
   m_sequence.OnFrameDestroy();
-  return m_sequence.State();
 }
 
 // ---- the program's system control ------------------------------------------------
@@ -250,7 +248,11 @@ ConsoleSystem::ConsoleSystem(Options options)
 ConsoleSystem::~ConsoleSystem()
 {
   if (m_frame) {
-    m_frame->SetBringUpActions(std::make_unique<StateOnlyBringUp>());
+    // The frame's steps go on from the state these reached, a step that
+    // still runs included.
+    if (m_bringUp)
+      m_bringUp->JoinWorker();
+    m_frame->SetBringUpActions(std::make_unique<StateOnlyBringUp>(m_frame->SystemState()));
     m_frame->SetInputDialog(kCmdDistributionScheme, nullptr);
     m_frame->SetInputDialog(kCmdInputCycles, nullptr);
   }

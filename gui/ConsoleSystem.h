@@ -85,10 +85,10 @@ private:
   IBringUpOutput& m_output;
 };
 
-// The frame's bring-up steps over BringUpSequence. Check System Settings
-// (a modal dialog) and the client-machine reminder run on the GUI thread;
-// the other steps on a worker thread, one at a time, each reporting its
-// state through a queued call.
+// The frame's bring-up steps over BringUpSequence, which keeps the state.
+// Check System Settings (a modal dialog) and the client-machine reminder
+// run on the GUI thread; the other steps on a worker thread, one at a
+// time, each reporting its end through a queued call.
 class ConsoleBringUp : public IBringUpActions
 {
 public:
@@ -107,24 +107,27 @@ public:
   ~ConsoleBringUp() override;
 
   BringUpSequence& Sequence() { return m_sequence; }
+  // Waits for the step that runs on the worker thread, if one does.
+  void JoinWorker();
 
-  void CheckSystemSettings(int state, BringUpDone done) override;
-  void ActivateNamingService(int state, BringUpDone done) override;
-  void ActivateClientModules(int state, BringUpDone done) override;
-  void ActivateServerModules(int state, BringUpDone done) override;
-  void SetupCorbaAndStart(int state, BringUpDone done) override;
-  void CloseComponents(int state, BringUpDone done) override;
-  void ActivateCorbaServer(int state, BringUpDone done) override;
-  void EstablishCorbaConnection(int state, BringUpDone done) override;
-  void StartSystem(int state, BringUpDone done) override;
-  void RunSystem(int state, BringUpDone done) override;
-  int OnFrameDestroy(int state) override;
+  BringUpState State() const override { return m_sequence.State(); }
+  void CheckSystemSettings(BringUpDone done) override;
+  void ActivateNamingService(BringUpDone done) override;
+  void ActivateClientModules(BringUpDone done) override;
+  void ActivateServerModules(BringUpDone done) override;
+  void SetupCorbaAndStart(BringUpDone done) override;
+  void CloseComponents(BringUpDone done) override;
+  void ActivateCorbaServer(BringUpDone done) override;
+  void EstablishCorbaConnection(BringUpDone done) override;
+  void StartSystem(BringUpDone done) override;
+  void RunSystem(BringUpDone done) override;
+  void PauseSimulation() override { m_sequence.Pause(); }
+  void OnFrameDestroy() override;
 
 private:
   BringUpSequence::Options SequenceOptions() const;
-  // Runs step on the worker thread and reports the sequence's state.
+  // Runs step on the worker thread and reports its end.
   void OffGui(std::function<void()> step, BringUpDone done);
-  void JoinWorker();
 
   ReportingPlatform m_platform;
   Options m_options;

@@ -49,6 +49,7 @@
 #include "VQSystemController.h"
 #include "qelm_msg_codes.h"
 #include "qelm_orb_args.h"
+#include "qelm_record_layout.h"
 
 #include <algorithm>
 #include <atomic>
@@ -313,7 +314,7 @@ void PutRecords(QELM::Tallyhouse_ptr store, int links)
   const std::size_t n = static_cast<std::size_t>(links);
   std::vector<std::vector<float>> rtF = {Values(n, 1), Values(n, 2), Values(n, 3), Values(n, 4),
                                          Values(kZones * kZones, 5)};
-  for (float& q : rtF[2])
+  for (float& q : rtF[qelm_layout::RTLink::kQueue])
     q = q / 50.0f;
   store->InsertRecord(vlq::mod::MakeRecord(0, {{links}, {kZones}}, rtF), K::GUIRTLINKDATA);
   store->InsertRecord(vlq::mod::MakeRecord(0, {{1234}}, {{20.5f}, {31.0f}, {1.5f}, {25200.0f}}),

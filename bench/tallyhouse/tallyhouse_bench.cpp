@@ -2,8 +2,8 @@
 // with a bare servant of the same interface (it answers GetLatestRecord with
 // its one stored record, handed to the ORB without a copy, and drops
 // inserts): the ORB's own cost on this machine. Records have the shape of
-// GUIRTLINKDATA: L[0] = {links}, L[1] = {zones}, F[0..3] one value per link,
-// F[4] zones x zones.
+// GUIRTLINKDATA (qelm_layout::RTLink): the link and zone counts, four
+// arrays of one value per link, the zones x zones OD matrix.
 //
 //   tallyhouse_bench [seconds-per-run]   (default 1; 5 runs of each side,
 //                                         alternating; median, min and max)
@@ -25,6 +25,7 @@
 
 #include "VQOStreamLog.h"
 #include "qelm_orb_args.h"
+#include "qelm_record_layout.h"
 
 #include <QELM.hh>
 
@@ -56,20 +57,21 @@ QELM::DBKRecord MakeLinkRecord(int links, int seq)
   r.timestamp.sec = 1000000 + seq;
   r.timestamp.msec = 0;
   r.quasi_timestamp = static_cast<float>(seq);
-  r.L.length(2);
-  r.L[0].length(1);
-  r.L[0][0] = links;
-  r.L[1].length(1);
-  r.L[1][0] = kZones;
-  r.F.length(5);
-  for (int j = 0; j < 4; ++j) {
+  using R = qelm_layout::RTLink;
+  r.L.length(R::kLArrays);
+  r.L[R::kLinks].length(1);
+  r.L[R::kLinks][0] = links;
+  r.L[R::kZones].length(1);
+  r.L[R::kZones][0] = kZones;
+  r.F.length(R::kFArrays);
+  for (int j : {R::kDensity, R::kSpeed, R::kQueue, R::kFlow}) {
     r.F[j].length(static_cast<CORBA::ULong>(links));
     for (int k = 0; k < links; ++k)
       r.F[j][k] = static_cast<float>((k * 7 + j + seq) % 1000) * 0.1f;
   }
-  r.F[4].length(kZones * kZones);
+  r.F[R::kOD].length(kZones * kZones);
   for (int k = 0; k < kZones * kZones; ++k)
-    r.F[4][k] = static_cast<float>(k % 97);
+    r.F[R::kOD][k] = static_cast<float>(k % 97);
   return r;
 }
 

@@ -325,7 +325,7 @@ int main(int argc, char** argv)
                                NetworkViewModel({kViewPrediction0, 1}),
                                NetworkViewModel({kViewPrediction1, 3})};
   for (auto& v : views) {
-    v.m_nDisplayMeasure = 1;
+    v.m_nDisplayMeasure = DisplayMeasure::kDensity;
     v.m_nMinute = 5;
     v.m_transform.SetState(full);
   }

@@ -1,8 +1,9 @@
-// The main frame's bring-up states (m_nSystemState), by name: what the File
-// menu's steps have done so far. The command rules, the frame and the
-// bring-up sequence read and set them.
+// The bring-up states, by name: what the File menu's steps have done so
+// far. One object keeps the state, the frame's bring-up steps
+// (IBringUpActions in FrameLogic.h; in the program BringUpSequence): the
+// steps move it, the frame and the command rules ask it.
 //
-//   if (frame.m_nSystemState == kStateNamingService) ...   // 2: naming service started
+//   if (frame.SystemState() == kStateNamingService) ...   // 2: naming service started
 //
 // The path is kStateNothing -> kStateSettingsChecked -> kStateNamingService
 // -> (kStateClientModules when the machine numbers of distribution.ini do
@@ -12,7 +13,9 @@
 // bring-up step offers.
 #pragma once
 
-enum BringUpState : int {
+// A scoped type, its names used alone: a state is no int and no other kind
+// of value.
+enum class BringUpState : int {
   kStateNothing = 0,
   kStateSettingsChecked = 1,
   kStateNamingService = 2,
@@ -22,3 +25,4 @@ enum BringUpState : int {
   kStateClosed = 6,
   kStatePaused = 100,  // pause requested
 };
+using enum BringUpState;

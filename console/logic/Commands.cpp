@@ -215,7 +215,7 @@ bool IsViewCommand(int id)
 CommandUi CommandRule(int id, const AppState& a, const ActiveViewState& v)
 {
   const bool ready = a.projectLoaded && a.dataLoaded;
-  const int s = a.systemState;
+  const BringUpState s = a.systemState;
   // Node and Link selection choose what the zoom box's and the select
   // tool's clicks select.
   const bool selecting = a.toolMode == kToolZoomBox || a.toolMode == kToolSelect;
@@ -317,7 +317,7 @@ CommandMark MarkOf(int id)
   return CommandRule(id, AppState{}, view).mark;
 }
 
-void ApplyPathModeRule(int toolMode, int& pathModeOn, int& pathModeKind)
+void ApplyPathModeRule(ToolMode toolMode, int& pathModeOn, PathModeKind& pathModeKind)
 {
   if (toolMode != kToolPathMode) {
     pathModeOn = 0;

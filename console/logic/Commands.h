@@ -137,9 +137,9 @@ std::string ToolbarButtonName(int id);
 // Everything the rules read of the application.
 struct AppState
 {
-  bool projectLoaded = false;       // m_bProjectLoaded
-  bool dataLoaded = false;          // g_bDataLoaded
-  int systemState = kStateNothing;  // BringUpState
+  bool projectLoaded = false;  // m_bProjectLoaded
+  bool dataLoaded = false;     // g_bDataLoaded
+  BringUpState systemState = kStateNothing;
   // m_nMachineSum, the sum of distribution.ini's nine machine numbers: when
   // it is not 0 the client-machine reminder comes before the server step.
   // The rule is on the sum: -1 and 1 beside zeros sum to 0 and go straight
@@ -147,9 +147,9 @@ struct AppState
   int machineSum = 0;
   // A bring-up step runs: every bring-up command waits for it.
   bool bringUpBusy = false;
-  int toolMode = kToolZoomBox;       // g_nToolMode
-  int pathModeOn = 1;                // g_nPathModeOn
-  int pathModeKind = kPathModeNone;  // g_nPathModeKind
+  ToolMode toolMode = kToolZoomBox;           // g_nToolMode
+  int pathModeOn = 1;                         // g_nPathModeOn
+  PathModeKind pathModeKind = kPathModeNone;  // g_nPathModeKind
   bool outputViewOption = false;
   bool componentViewOption = false;
   bool switchView = true;
@@ -161,7 +161,7 @@ struct AppState
 struct ActiveViewState
 {
   bool present = false;  // a network view is active
-  int selectKind = kSelectNode;
+  SelectKind selectKind = kSelectNode;
   bool showDetectors = false;
   bool showCCTV = false;
   bool showZones = true;
@@ -187,4 +187,4 @@ CommandMark MarkOf(int id);
 
 // The path-mode flags after the SO-paths rule has run: whenever the tool is
 // not the path mode, the flag is cleared and the kind is none.
-void ApplyPathModeRule(int toolMode, int& pathModeOn, int& pathModeKind);
+void ApplyPathModeRule(ToolMode toolMode, int& pathModeOn, PathModeKind& pathModeKind);

@@ -11,10 +11,10 @@ void CopyDefaultRamp(ColorRef out[5], bool reversed)
     out[i] = kColorRampDefault[reversed ? 4 - i : i];
 }
 
-int g_nToolMode = kToolZoomBox;
+ToolMode g_nToolMode = kToolZoomBox;
 int g_nODStep = 0;
 int g_nPathModeOn = 1;
-int g_nPathModeKind = kPathModeNone;
+PathModeKind g_nPathModeKind = kPathModeNone;
 int g_nODOriginNode = 0;
 int g_nODDestinationNode = 0;
 int g_nOriginZone = 1;

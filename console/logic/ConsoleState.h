@@ -24,23 +24,28 @@ extern ColorRef g_ColorRamp[5];
 // The default ramp in order (reversed = false) or reversed.
 void CopyDefaultRamp(ColorRef out[5], bool reversed);
 
-// The network views' shared mouse-tool state.
-enum ToolMode {
+// The network views' shared mouse-tool state. The kinds below are scoped
+// types whose names are used alone: a tool mode is no int and no select
+// kind.
+enum class ToolMode : int {
   kToolZoomBox = 0,  // zoom to a dragged box
   kToolPan = 1,
   kToolSelect = 2,
   kToolODPick = 3,
   kToolPathMode = 4,  // no tool: mouse presses do nothing
 };
+using enum ToolMode;
 // What a click selects in a view (each view's m_nSelectKind).
-enum SelectKind { kSelectNode = 0, kSelectLink = 1, kSelectCamera = 2 };
+enum class SelectKind : int { kSelectNode = 0, kSelectLink = 1, kSelectCamera = 2 };
+using enum SelectKind;
 // The paths the path mode shows (g_nPathModeKind).
-enum PathModeKind { kPathModeNone = -1, kPathModeSO = 0, kPathModeUE = 1 };
-extern int g_nToolMode;      // kToolZoomBox at start
-extern int g_nODStep;        // OD pick: 0 none, 1 origin pressed, 2 destination taken
-extern int g_nPathModeOn;    // 1 at start
-extern int g_nPathModeKind;  // PathModeKind, kPathModeNone at start
-extern int g_nODOriginNode;  // OD keys of the chosen origin and destination
+enum class PathModeKind : int { kPathModeNone = -1, kPathModeSO = 0, kPathModeUE = 1 };
+using enum PathModeKind;
+extern ToolMode g_nToolMode;          // kToolZoomBox at start
+extern int g_nODStep;                 // OD pick: 0 none, 1 origin pressed, 2 destination taken
+extern int g_nPathModeOn;             // 1 at start
+extern PathModeKind g_nPathModeKind;  // kPathModeNone at start
+extern int g_nODOriginNode;           // OD keys of the chosen origin and destination
 extern int g_nODDestinationNode;
 // Zone positions (in g_ZoneArray) of the last OD pick: the OD table page's
 // origin and destination.

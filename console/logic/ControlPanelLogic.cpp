@@ -14,23 +14,28 @@ void ForEach(std::initializer_list<NetworkViewModel*> views, Fn fn)
       fn(*v);
 }
 
+// Density and speed colour by the ramp (speed reversed).
+bool Ramped(DisplayMeasure mode)
+{
+  return mode == DisplayMeasure::kDensity || mode == DisplayMeasure::kSpeed;
+}
+
 }  // namespace
 
-void SetEstimationDisplayMode(const ViewSet& views, int mode, PanelMarks& marks)
+void SetEstimationDisplayMode(const ViewSet& views, DisplayMeasure mode, PanelMarks& marks)
 {
   ForEach({views.estimation}, [&](NetworkViewModel& v) {
     v.m_nDisplayMeasure = mode;
     v.m_bShowVehicles = false;
     v.m_bShowUEPaths = false;
   });
-  marks.currentMode = 0;
-  if (mode == 1 || mode == 2)
-    CopyDefaultRamp(g_ColorRamp, mode == 2);
-  if (mode >= 1 && mode <= 3)
-    marks.currentMode = mode;
+  if (Ramped(mode))
+    CopyDefaultRamp(g_ColorRamp, mode == DisplayMeasure::kSpeed);
+  // The current-condition radios have no travel time.
+  marks.currentMode = Ramped(mode) || mode == DisplayMeasure::kQueue ? mode : DisplayMeasure::kNone;
 }
 
-void SetPredictionDisplayMode(const ViewSet& views, int mode, PanelMarks& marks)
+void SetPredictionDisplayMode(const ViewSet& views, DisplayMeasure mode, PanelMarks& marks)
 {
   ForEach({views.prediction0, views.prediction1}, [&](NetworkViewModel& v) {
     v.m_nDisplayMeasure = mode;
@@ -40,11 +45,11 @@ void SetPredictionDisplayMode(const ViewSet& views, int mode, PanelMarks& marks)
   ForEach({views.prediction0, views.prediction1}, [&](NetworkViewModel& v) {
     v.m_bShowPaths0 = false;
     v.m_bShowPaths1 = false;
-    if (mode == 1 || mode == 2)
-      CopyDefaultRamp(v.m_PathColors, mode == 2);
+    if (Ramped(mode))
+      CopyDefaultRamp(v.m_PathColors, mode == DisplayMeasure::kSpeed);
   });
-  marks.predictionMode = (mode >= 1 && mode <= 3) || mode == 5 ? mode : 0;
-  if (mode == 5) {
+  marks.predictionMode = mode;
+  if (mode == DisplayMeasure::kTravelTime) {
     if (views.prediction0)
       views.prediction0->m_bShowPaths0 = true;
     if (views.prediction1)
@@ -92,9 +97,9 @@ void ResetDisplayOptions(const ViewSet& views, int viewKind, PanelMarks& marks)
   });
   marks.zonesBox = marks.busRoutesBox = marks.signalsBox = false;
   if (viewKind == kViewCurrentCondition) {
-    marks.currentMode = 0;
+    marks.currentMode = DisplayMeasure::kNone;
     ForEach({views.estimation}, [](NetworkViewModel& v) {
-      v.m_nDisplayMeasure = 0;
+      v.m_nDisplayMeasure = DisplayMeasure::kNone;
       v.m_bShowVehicles = false;
     });
   }

@@ -3,8 +3,8 @@
 // the property list.
 //
 //   PanelMarks marks;
-//   SetEstimationDisplayMode(views, 2, marks);   // speed: g_ColorRamp reversed
-//   SetPredictionDisplayMode(views, 5, marks);   // travel time: paths shown
+//   SetEstimationDisplayMode(views, DisplayMeasure::kSpeed, marks);       // g_ColorRamp reversed
+//   SetPredictionDisplayMode(views, DisplayMeasure::kTravelTime, marks);  // paths shown
 //   std::vector<PropertyRow> rows = LinkPropertyRows(*link, est.Source(), est.m_nMinute);
 //   panel.AddMessage(StartedProgramLine("nowsim.bat", "NOWSIM", pid));
 #pragma once
@@ -18,12 +18,12 @@
 class CDrawLine;
 
 // Which of the panel's buttons are checked: the current-condition radios
-// (0 none, 1 density, 2 speed, 3 queue), the prediction radios (0 none, 1
-// density, 2 speed, 3 queue, 5 travel time) and the three check boxes.
+// (none, density, speed, queue), the prediction radios (none, density,
+// speed, queue, travel time) and the three check boxes.
 struct PanelMarks
 {
-  int currentMode = 0;
-  int predictionMode = 0;
+  DisplayMeasure currentMode = DisplayMeasure::kNone;
+  DisplayMeasure predictionMode = DisplayMeasure::kNone;
   bool zonesBox = false;
   bool busRoutesBox = false;
   bool signalsBox = false;
@@ -32,12 +32,12 @@ struct PanelMarks
 
 // The estimation view's measure (vehicle and UE flags cleared); density
 // puts the default ramp into g_ColorRamp in order, speed reversed.
-void SetEstimationDisplayMode(const ViewSet& views, int mode, PanelMarks& marks);
+void SetEstimationDisplayMode(const ViewSet& views, DisplayMeasure mode, PanelMarks& marks);
 // Both prediction views' measure (vehicle, UE and both path flags cleared);
 // density gives their path colours the default ramp in order, speed
 // reversed; travel time shows the first path list in prediction view 0 and
 // the second in prediction view 1. g_ColorRamp is not touched.
-void SetPredictionDisplayMode(const ViewSet& views, int mode, PanelMarks& marks);
+void SetPredictionDisplayMode(const ViewSet& views, DisplayMeasure mode, PanelMarks& marks);
 
 // "Zones" and "Bus Routes" flip the layer in prediction view 0 and the
 // estimation view (prediction view 1 keeps its own); the box shows
@@ -48,8 +48,8 @@ void ToggleBusRoutes(const ViewSet& views, PanelMarks& marks);
 void ToggleSignals(const ViewSet& views, PanelMarks& marks);
 
 // Zones, bus routes and signals off in prediction view 0 and the estimation
-// view, boxes cleared; for the estimation view (kind 0) also its measure 0,
-// its vehicle layer off and its radios cleared.
+// view, boxes cleared; for the estimation view (kind 0) also its measure
+// none, its vehicle layer off and its radios cleared.
 void ResetDisplayOptions(const ViewSet& views, int viewKind, PanelMarks& marks);
 
 // The ten rows of a link: identity and attributes, then density, speed and

@@ -5,7 +5,7 @@
 //
 //   LoadDataSteps steps;
 //   steps.load = [] { return g_Project.LoadProjectAndWriteBack(); };
-//   steps.showDensity = [&] { ... SetEstimationDisplayMode(views, 1, marks); ... };
+//   steps.showDensity = [&] { ... SetEstimationDisplayMode(views, DisplayMeasure::kDensity, marks); ... };
 //   steps.repaint = [&] { ... };
 //   RunLoadData(steps);                       // sets g_bDataLoaded
 //   CDrawNode* node = FindNearestNode({x, y});
@@ -28,7 +28,7 @@ class CDrawCCTV;
 struct LoadDataSteps
 {
   std::function<bool()> load;         // the project load and its write-back
-  std::function<void()> showDensity;  // display mode 1 in every view, "Zones" checked
+  std::function<void()> showDensity;  // density in every view, "Zones" checked
   std::function<void()> repaint;      // prediction view 0, prediction view 1, estimation view, clock view
 };
 // Runs the steps, then sets g_bDataLoaded, whether the load read the whole

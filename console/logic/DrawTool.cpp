@@ -133,7 +133,7 @@ std::string NodeStatusText(const WorldPoint& p)
 
 // ---- the base tool ----------------------------------------------------------
 
-CDrawTool::CDrawTool(int toolId) : m_nToolId(toolId)
+CDrawTool::CDrawTool(ToolMode toolId) : m_nToolId(toolId)
 {
   g_ToolList.push_back(this);
 }
@@ -143,7 +143,7 @@ CDrawTool::~CDrawTool()
   g_ToolList.erase(std::remove(g_ToolList.begin(), g_ToolList.end(), this), g_ToolList.end());
 }
 
-CDrawTool* CDrawTool::FindTool(int toolId)
+CDrawTool* CDrawTool::FindTool(ToolMode toolId)
 {
   for (CDrawTool* tool : g_ToolList)
     if (tool->m_nToolId == toolId)

@@ -118,16 +118,16 @@ std::string NodeStatusText(const WorldPoint& p);
 class CDrawTool
 {
 public:
-  explicit CDrawTool(int toolId);
+  explicit CDrawTool(ToolMode toolId);
   virtual ~CDrawTool();
   CDrawTool(const CDrawTool&) = delete;
   CDrawTool& operator=(const CDrawTool&) = delete;
 
-  int m_nToolId;
+  ToolMode m_nToolId;
 
   // The first tool of g_ToolList with the id, or null (the path mode has
   // none).
-  static CDrawTool* FindTool(int toolId);
+  static CDrawTool* FindTool(ToolMode toolId);
 
   // The base press captures the mouse and records the down flags and point
   // (the last point too); the double click and the release let the mouse

@@ -64,7 +64,8 @@ PlotsStep PlotsAction(bool sheetHasWindow, bool& sheetHidden)
   return PlotsStep::Hide;
 }
 
-std::optional<FrameRepaint> ApplyFrameCommand(int id, int& systemState, const ViewSet& views, int startMinute)
+std::optional<FrameRepaint> ApplyFrameCommand(int id, IBringUpActions& bringUp, const ViewSet& views,
+                                              int startMinute)
 {
   FrameRepaint repaint;
   switch (id) {
@@ -79,7 +80,7 @@ std::optional<FrameRepaint> ApplyFrameCommand(int id, int& systemState, const Vi
     return repaint;
   }
   case kCmdPauseSimulation:
-    systemState = kStatePaused;
+    bringUp.PauseSimulation();
     repaint.networkViews = true;
     return repaint;
   case kCmdRewindSimulation:

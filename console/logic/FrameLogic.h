@@ -11,6 +11,7 @@
 
 #include "BringUpState.h"
 
+class IBringUpActions;
 struct ViewSet;
 
 // ---- chart window -----------------------------------------------------------
@@ -56,64 +57,82 @@ struct FrameRepaint
 };
 // Runs the frame's commands that change only state: Advance and Bring Back
 // Clock By One Hour move the chart window (g_ChartWindowStart and
-// g_ChartWindowEnd), Pause simulation sets kStatePaused, Rewind simulation
-// sets the prediction views' minutes and both clock records to 0, Show RT
-// Data shows the project's start minute in the estimation view. Says what
-// is drawn again; empty for any other command.
-std::optional<FrameRepaint> ApplyFrameCommand(int id, int& systemState, const ViewSet& views,
+// g_ChartWindowEnd), Pause simulation asks the bring-up for kStatePaused,
+// Rewind simulation sets the prediction views' minutes and both clock
+// records to 0, Show RT Data shows the project's start minute in the
+// estimation view. Says what is drawn again; empty for any other command.
+std::optional<FrameRepaint> ApplyFrameCommand(int id, IBringUpActions& bringUp, const ViewSet& views,
                                               int startMinute);
 
 // ---- bring-up ---------------------------------------------------------------
 
-// The bring-up steps behind the frame's commands. Each gets the frame's
-// state and reports the new one through done, exactly once, on the window
-// thread: at once for a step that finishes on the spot, or later, from the
-// window thread's event loop, for a step that runs elsewhere (one that waits
-// for other processes). The frame counts as busy from the call until done:
-// every bring-up command is disabled meanwhile (AppState::bringUpBusy). The
-// frame has already checked the command's enable rule. The console's system
-// control (naming service and modules through their batch files, the ORB
-// and the controller, close-down) replaces StateOnlyBringUp with its own
-// implementation.
-using BringUpDone = std::function<void(int state)>;
+// The bring-up steps behind the frame's commands, and the one place that
+// keeps the bring-up state (BringUpState.h): the steps, Pause simulation
+// and the frame's end move it; the frame and its command rules ask State().
+// Each step reports through done, exactly once, on the window thread, that
+// it has ended: at once for a step that finishes on the spot, or later,
+// from the window thread's event loop, for a step that runs elsewhere (one
+// that waits for other processes). The frame counts as busy from the call
+// until done: every bring-up command is disabled meanwhile
+// (AppState::bringUpBusy). The frame has already checked the command's
+// enable rule. The console's system control (naming service and modules
+// through their batch files, the ORB and the controller, close-down)
+// replaces StateOnlyBringUp with its own implementation.
+using BringUpDone = std::function<void()>;
 
 class IBringUpActions
 {
 public:
   virtual ~IBringUpActions() = default;
+  // The state the steps have reached.
+  virtual BringUpState State() const = 0;
   // The File menu's steps: "1: Check System Settings", "2: Activate Naming
   // Service", "3: Activate Modules on Client Machine(s)", "4: Activate
   // Modules on Server Machine", "5: Setup CORBA and Start VORLANTIS-Q",
   // "Close VORLANTIS-Q Components".
-  virtual void CheckSystemSettings(int state, BringUpDone done) = 0;
-  virtual void ActivateNamingService(int state, BringUpDone done) = 0;
-  virtual void ActivateClientModules(int state, BringUpDone done) = 0;
-  virtual void ActivateServerModules(int state, BringUpDone done) = 0;
-  virtual void SetupCorbaAndStart(int state, BringUpDone done) = 0;
-  virtual void CloseComponents(int state, BringUpDone done) = 0;
+  virtual void CheckSystemSettings(BringUpDone done) = 0;
+  virtual void ActivateNamingService(BringUpDone done) = 0;
+  virtual void ActivateClientModules(BringUpDone done) = 0;
+  virtual void ActivateServerModules(BringUpDone done) = 0;
+  virtual void SetupCorbaAndStart(BringUpDone done) = 0;
+  virtual void CloseComponents(BringUpDone done) = 0;
   // The three parts of Setup CORBA and Start, and the unoffered run command.
-  virtual void ActivateCorbaServer(int state, BringUpDone done) = 0;
-  virtual void EstablishCorbaConnection(int state, BringUpDone done) = 0;
-  virtual void StartSystem(int state, BringUpDone done) = 0;
-  virtual void RunSystem(int state, BringUpDone done) = 0;
+  virtual void ActivateCorbaServer(BringUpDone done) = 0;
+  virtual void EstablishCorbaConnection(BringUpDone done) = 0;
+  virtual void StartSystem(BringUpDone done) = 0;
+  virtual void RunSystem(BringUpDone done) = 0;
+  // The unoffered Pause simulation: kStatePaused, at once.
+  virtual void PauseSimulation() = 0;
   // The frame is going away (synchronous, also while a step runs: it waits
-  // for that step): stop the servant, kill the module processes.
-  virtual int OnFrameDestroy(int state) = 0;
+  // for that step): stop the servant, kill the module processes;
+  // kStateClosed.
+  virtual void OnFrameDestroy() = 0;
 };
 
 // Moves the state as each step would and does nothing else.
 class StateOnlyBringUp : public IBringUpActions
 {
 public:
-  void CheckSystemSettings(int, BringUpDone done) override { done(kStateSettingsChecked); }
-  void ActivateNamingService(int, BringUpDone done) override { done(kStateNamingService); }
-  void ActivateClientModules(int, BringUpDone done) override { done(kStateClientModules); }
-  void ActivateServerModules(int, BringUpDone done) override { done(kStateServerModules); }
-  void SetupCorbaAndStart(int, BringUpDone done) override { done(kStateStarted); }
-  void CloseComponents(int, BringUpDone done) override { done(kStateClosed); }
-  void ActivateCorbaServer(int state, BringUpDone done) override { done(state); }
-  void EstablishCorbaConnection(int, BringUpDone done) override { done(kStateServerModules); }
-  void StartSystem(int state, BringUpDone done) override { done(state); }
-  void RunSystem(int, BringUpDone done) override { done(kStateStarted); }
-  int OnFrameDestroy(int) override { return kStateClosed; }
+  explicit StateOnlyBringUp(BringUpState state = kStateNothing) : m_state(state) {}
+  BringUpState State() const override { return m_state; }
+  void CheckSystemSettings(BringUpDone done) override { Move(kStateSettingsChecked, done); }
+  void ActivateNamingService(BringUpDone done) override { Move(kStateNamingService, done); }
+  void ActivateClientModules(BringUpDone done) override { Move(kStateClientModules, done); }
+  void ActivateServerModules(BringUpDone done) override { Move(kStateServerModules, done); }
+  void SetupCorbaAndStart(BringUpDone done) override { Move(kStateStarted, done); }
+  void CloseComponents(BringUpDone done) override { Move(kStateClosed, done); }
+  void ActivateCorbaServer(BringUpDone done) override { done(); }
+  void EstablishCorbaConnection(BringUpDone done) override { Move(kStateServerModules, done); }
+  void StartSystem(BringUpDone done) override { done(); }
+  void RunSystem(BringUpDone done) override { Move(kStateStarted, done); }
+  void PauseSimulation() override { m_state = kStatePaused; }
+  void OnFrameDestroy() override { m_state = kStateClosed; }
+
+private:
+  void Move(BringUpState state, const BringUpDone& done)
+  {
+    m_state = state;
+    done();
+  }
+  BringUpState m_state;
 };

@@ -44,11 +44,11 @@ public:
   bool m_bShowVehicles = false;
   bool m_bShowPaths0 = false;
   bool m_bShowPaths1 = false;
-  int m_nDisplayMeasure = 0;  // 0 none, 1 density, 2 speed, 3 queue, 5 travel time
+  DisplayMeasure m_nDisplayMeasure = DisplayMeasure::kNone;
   // Colours of predicted-path classes 0..4: the default ramp until the
   // control panel sets them.
   ColorRef m_PathColors[5];
-  int m_nSelectKind = kSelectNode;
+  SelectKind m_nSelectKind = kSelectNode;
   int m_nMinute = 0;  // minute of the results shown
 
   ViewTransform m_transform;

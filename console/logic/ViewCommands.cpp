@@ -23,7 +23,7 @@ void SameViewForPrediction(const ViewSet& views)
       v->m_transform.SetState(s);
 }
 
-void RunPathMode(int kind, LockedPathLists& paths, int currentMinute)
+void RunPathMode(PathModeKind kind, LockedPathLists& paths, int currentMinute)
 {
   const int wasOn = g_nPathModeOn;
   const bool toggles = kind == kPathModeUE ? g_nPathModeKind != kPathModeSO : g_nPathModeKind != kPathModeUE;
@@ -87,7 +87,7 @@ bool SpecifyDestination(LockedPathLists& paths, int currentMinute)
 ViewCommandStep ApplyViewCommand(int id, const ViewCommandTarget& target)
 {
   NetworkViewModel& view = target.view;
-  auto setSelectKind = [&](int kind) {
+  auto setSelectKind = [&](SelectKind kind) {
     for (NetworkViewModel* v : {target.views.estimation, target.views.prediction0, target.views.prediction1})
       if (v)
         v->m_nSelectKind = kind;
@@ -96,7 +96,7 @@ ViewCommandStep ApplyViewCommand(int id, const ViewCommandTarget& target)
     flag = !flag;
     return ViewCommandStep::kRepaintView;
   };
-  auto pathMode = [](int kind) {
+  auto pathMode = [](PathModeKind kind) {
     LockedPathLists paths = g_PredictedPaths.Lock();
     RunPathMode(kind, paths, g_CurrentMinute);
     return ViewCommandStep::kRepaintView;

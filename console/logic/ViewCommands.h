@@ -31,7 +31,7 @@ void SameViewForPrediction(const ViewSet& views);
 // set the tool mode becomes the path mode with this kind, and the OD pair's
 // paths are collected when it was set before too; otherwise the pan tool
 // takes over.
-void RunPathMode(int kind, LockedPathLists& paths, int currentMinute);
+void RunPathMode(PathModeKind kind, LockedPathLists& paths, int currentMinute);
 
 // Specify Origin, after the control panel's options for the view are
 // reset: the first path list emptied, every node's origin, destination and

@@ -21,12 +21,12 @@ int LegendTop(int referenceHeight)
   return PathLegendLineY(referenceHeight, kTitleHeight) - 10;
 }
 
-std::optional<Legend> MakeLegend(int displayMeasure, const ColorRef ramp[5], int t)
+std::optional<Legend> MakeLegend(DisplayMeasure displayMeasure, const ColorRef ramp[5], int t)
 {
-  if (displayMeasure != 1 && displayMeasure != 2)
+  if (displayMeasure != DisplayMeasure::kDensity && displayMeasure != DisplayMeasure::kSpeed)
     return std::nullopt;
   Legend legend;
-  legend.caption = {displayMeasure == 1 ? "Density:" : "Speed:", {30, t + 10 - 24}};
+  legend.caption = {displayMeasure == DisplayMeasure::kDensity ? "Density:" : "Speed:", {30, t + 10 - 24}};
   for (int i = 0; i < 5; ++i) {
     const int x = 30 + 47 * i;
     legend.boxes[i] = {{x, t + 2, x + 37, t + 12}, ramp[i]};

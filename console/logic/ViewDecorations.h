@@ -66,8 +66,8 @@ struct Legend
   BoxMark boxes[5];    // 37 x 10 at (30 + 47 i, t + 2), the ramp's colours in order
   TextMark labels[6];  // "0", "15", ... "60" and ">75" at t + 14
 };
-// Only for the measures density (1) and speed (2).
-std::optional<Legend> MakeLegend(int displayMeasure, const ColorRef ramp[5], int legendTop);
+// Only for the measures density and speed.
+std::optional<Legend> MakeLegend(DisplayMeasure displayMeasure, const ColorRef ramp[5], int legendTop);
 
 struct PathLegendEntry
 {

@@ -59,13 +59,26 @@ DrawPen ChooseLinkPen(int selectMark, bool showBusRoutes, bool printing)
   return pen;
 }
 
-LinkDrawMode ChooseLinkDrawMode(int selectMark, int displayMeasure)
+LinkDrawMode ChooseLinkDrawMode(int selectMark, DisplayMeasure displayMeasure)
 {
-  if (selectMark != 1 && selectMark != 2 && (displayMeasure == 1 || displayMeasure == 2))
+  if (selectMark != 1 && selectMark != 2 &&
+      (displayMeasure == DisplayMeasure::kDensity || displayMeasure == DisplayMeasure::kSpeed))
     return LinkDrawMode::Coloured;
-  if (displayMeasure == 3)
+  if (displayMeasure == DisplayMeasure::kQueue)
     return LinkDrawMode::Queue;
   return LinkDrawMode::Plain;
+}
+
+int SeriesMeasure(DisplayMeasure displayMeasure)
+{
+  switch (displayMeasure) {
+  case DisplayMeasure::kDensity: return kMeasureDensity;
+  case DisplayMeasure::kSpeed: return kMeasureSpeed;
+  case DisplayMeasure::kQueue: return kMeasureQueue;
+  case DisplayMeasure::kNone:
+  case DisplayMeasure::kTravelTime: break;
+  }
+  return -1;
 }
 
 int ColourLevel(double value)
@@ -78,11 +91,11 @@ int ColourLevel(double value)
   return static_cast<int>(q);
 }
 
-bool RampPenFor(int displayMeasure, int level, DrawPen& pen)
+bool RampPenFor(DisplayMeasure displayMeasure, int level, DrawPen& pen)
 {
   if (level < 0 || level > 4)
     return false;
-  int ramp = (displayMeasure == 2) ? 4 - level : level;
+  int ramp = (displayMeasure == DisplayMeasure::kSpeed) ? 4 - level : level;
   pen = static_cast<DrawPen>(static_cast<int>(DrawPen::Ramp0) + ramp);
   return true;
 }
@@ -260,7 +273,7 @@ DrawPen LinkStrokePen(const CDrawLine& link, const ViewDrawOptions& view, bool p
 {
   DrawPen pen = ChooseLinkPen(link.m_nSelectMark, view.bShowBusRoutes, printing);
   if (ChooseLinkDrawMode(link.m_nSelectMark, view.nDisplayMeasure) == LinkDrawMode::Coloured) {
-    double v = link.Series(view.nDisplayMeasure - 1, view.nSource, view.nMinute);
+    double v = link.Series(SeriesMeasure(view.nDisplayMeasure), view.nSource, view.nMinute);
     DrawPen ramp;
     if (RampPenFor(view.nDisplayMeasure, ColourLevel(v), ramp))
       pen = ramp;

@@ -117,14 +117,17 @@ constexpr double kLinkIconFraction = 0.45;
 DrawPen ChooseLinkPen(int selectMark, bool showBusRoutes, bool printing);
 
 enum class LinkDrawMode { Plain, Coloured, Queue };
-LinkDrawMode ChooseLinkDrawMode(int selectMark, int displayMeasure);
+LinkDrawMode ChooseLinkDrawMode(int selectMark, DisplayMeasure displayMeasure);
+// The row of the link series a display measure reads: kMeasureDensity,
+// kMeasureSpeed or kMeasureQueue; -1 (no row) for none and travel time.
+int SeriesMeasure(DisplayMeasure displayMeasure);
 
 // Colour level of a density or speed value: value / 15 truncated, at most
 // 4; -1 for a negative level (no ramp pen).
 int ColourLevel(double value);
 // Ramp pen of a level: density in ramp order, speed reversed. False for a
 // level below 0 (the pen of step 1 stays).
-bool RampPenFor(int displayMeasure, int level, DrawPen& pen);
+bool RampPenFor(DisplayMeasure displayMeasure, int level, DrawPen& pen);
 
 // The pen a link's strokes end with in a view: the pen of step 1, or in the
 // coloured mode the ramp pen of its value (the queue piece's pen aside).

@@ -179,6 +179,13 @@ constexpr ColorRef kMaskWhite = 0xFFFFFF;
 // The value of pi used by every drawing routine.
 constexpr double kDrawPi = 3.14159;
 
+// What a network view colours its links by (the control panel's display
+// radios): nothing, density, speed, the queue, or (prediction views only)
+// travel time, which draws the links plainly and shows the predicted
+// paths. SeriesMeasure (CDrawLine.h) gives the row of the link series a
+// measure reads.
+enum class DisplayMeasure : int { kNone = 0, kDensity = 1, kSpeed = 2, kQueue = 3, kTravelTime = 5 };
+
 // Everything the network objects' drawing reads besides the objects
 // themselves and the drawing target: the view's options and the values of
 // the result stores and the load that the drawing depends on. The drawing
@@ -192,10 +199,10 @@ struct ViewDrawOptions
   bool bShowSignals = false;
   bool bShowUEPaths = false;
   bool bShowVehicles = false;
-  int nDisplayMeasure = 0;  // 0 none, 1 density, 2 speed, 3 queue, 5 travel time
-  int nSource = 0;          // result source the view shows (0, 1 or 3)
-  int nMinute = 0;          // minute of the results the view shows
-  double dScaleX = 1.0;     // the view's x zoom factor
+  DisplayMeasure nDisplayMeasure = DisplayMeasure::kNone;
+  int nSource = 0;       // result source the view shows (0, 1 or 3)
+  int nMinute = 0;       // minute of the results the view shows
+  double dScaleX = 1.0;  // the view's x zoom factor
   // Minute of the estimation clock: whether a VMS, incident or work zone is
   // in force (every view uses it).
   double dMarkMinute = 0.0;

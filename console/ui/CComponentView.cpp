@@ -33,7 +33,11 @@ const char* const kPredictionRadios[4][2] = {{"Density", "predictionDensity"},
                                              {"Queue Length", "predictionQueue"},
                                              {"Travel Time", "travelTime"}};
 // The prediction radios' display modes, in their order.
-constexpr int kPredictionModes[4] = {1, 2, 3, 5};
+constexpr DisplayMeasure kPredictionModes[4] = {DisplayMeasure::kDensity, DisplayMeasure::kSpeed,
+                                                DisplayMeasure::kQueue, DisplayMeasure::kTravelTime};
+// The current-condition radios' display modes, in their order.
+constexpr DisplayMeasure kCurrentModes[3] = {DisplayMeasure::kDensity, DisplayMeasure::kSpeed,
+                                             DisplayMeasure::kQueue};
 
 // The property list's columns are at least this wide.
 constexpr int kMinColumnWidth = 100;
@@ -206,7 +210,8 @@ MessageList* CComponentView::MakeMessageList()
 void CComponentView::ConnectControls()
 {
   for (int i = 0; i < 3; ++i)
-    connect(m_current[i], &QRadioButton::clicked, this, [this, i] { SetEstimationDisplayMode(i + 1); });
+    connect(m_current[i], &QRadioButton::clicked, this,
+            [this, mode = kCurrentModes[i]] { SetEstimationDisplayMode(mode); });
   for (int i = 0; i < 4; ++i)
     connect(m_prediction[i], &QRadioButton::clicked, this,
             [this, mode = kPredictionModes[i]] { SetPredictionDisplayMode(mode); });
@@ -238,7 +243,7 @@ CComponentView::~CComponentView()
 void CComponentView::ApplyMarks()
 {
   for (int i = 0; i < 3; ++i)
-    m_current[i]->setChecked(m_marks.currentMode == i + 1);
+    m_current[i]->setChecked(m_marks.currentMode == kCurrentModes[i]);
   for (int i = 0; i < 4; ++i)
     m_prediction[i]->setChecked(m_marks.predictionMode == kPredictionModes[i]);
   m_zones->setChecked(m_marks.zonesBox);
@@ -246,7 +251,7 @@ void CComponentView::ApplyMarks()
   m_signals->setChecked(m_marks.signalsBox);
 }
 
-void CComponentView::SetEstimationDisplayMode(int mode)
+void CComponentView::SetEstimationDisplayMode(DisplayMeasure mode)
 {
   ::SetEstimationDisplayMode(CurrentViews(), mode, m_marks);
   ApplyMarks();
@@ -254,7 +259,7 @@ void CComponentView::SetEstimationDisplayMode(int mode)
   InvalidateNetworkViews();
 }
 
-void CComponentView::SetPredictionDisplayMode(int mode)
+void CComponentView::SetPredictionDisplayMode(DisplayMeasure mode)
 {
   ::SetPredictionDisplayMode(CurrentViews(), mode, m_marks);
   ApplyMarks();

@@ -25,10 +25,10 @@ public:
   explicit CComponentView(QWidget* parent = nullptr);
   ~CComponentView() override;
 
-  // Display modes of the estimation view (1 density, 2 speed, 3 queue) and
-  // of the prediction views (also 5 travel time); the views repaint.
-  void SetEstimationDisplayMode(int mode);
-  void SetPredictionDisplayMode(int mode);
+  // Display modes of the estimation view (density, speed, queue) and of
+  // the prediction views (also travel time); the views repaint.
+  void SetEstimationDisplayMode(DisplayMeasure mode);
+  void SetPredictionDisplayMode(DisplayMeasure mode);
   // Layers and measure off for a view kind (Specify Origin).
   void ResetDisplayOptions(int viewKind);
   // Checks or clears the "Zones" box (Load Data checks it).

@@ -67,7 +67,7 @@ bool CLogicDoc::OnLoadData()
     return loaded;
   };
   steps.showDensity = [] {
-    SetPanelDisplayModes(1, 1);
+    SetPanelDisplayModes(DisplayMeasure::kDensity, DisplayMeasure::kDensity);
     CheckPanelZones(true);
   };
   steps.repaint = [] {

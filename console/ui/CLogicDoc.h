@@ -40,7 +40,7 @@ public:
   void SetMessagePresenter(MessagePresenter presenter);
   void SetProgramEnder(ProgramEnder ender) { m_ender = std::move(ender); }
 
-  // Load Data: the project load and its write-back, display mode 1 in every
+  // Load Data: the project load and its write-back, density shown in every
   // view with "Zones" checked, the views and the clock repainted, and the
   // data handed to the views once the whole project was read.
   bool OnLoadData();

@@ -5,7 +5,7 @@
 // presses to the mouse tool of the current tool mode (DrawTool.h).
 //
 //   auto* view = new CLogicView(parent);   // roles by creation order
-//   view->Model().m_nDisplayMeasure = 1;
+//   view->Model().m_nDisplayMeasure = DisplayMeasure::kDensity;
 //   view->Invalidate();                    // drawn again at the next paint
 #pragma once
 

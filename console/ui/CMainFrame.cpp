@@ -104,7 +104,7 @@ CMainFrame::~CMainFrame()
 {
   g_ToolHooks = ToolHooks{};
   qApp->removeEventFilter(this);
-  m_nSystemState = m_bringUp->OnFrameDestroy(m_nSystemState);
+  m_bringUp->OnFrameDestroy();
   if (g_pMainFrame == this)
     g_pMainFrame = nullptr;
   m_doc.SetFrame(nullptr);
@@ -288,7 +288,7 @@ AppState CMainFrame::CurrentAppState() const
   AppState a;
   a.projectLoaded = g_Project.m_bProjectLoaded;
   a.dataLoaded = g_bDataLoaded;
-  a.systemState = m_nSystemState;
+  a.systemState = SystemState();
   a.machineSum = m_nMachineSum;
   a.bringUpBusy = m_bBringUpBusy;
   a.toolMode = g_nToolMode;
@@ -394,7 +394,7 @@ bool CMainFrame::ExecuteCommand(int id)
   return true;
 }
 
-void CMainFrame::BringUpStep(void (IBringUpActions::*step)(int, BringUpDone))
+void CMainFrame::BringUpStep(void (IBringUpActions::*step)(BringUpDone))
 {
   if (m_bBringUpBusy)
     return;
@@ -403,15 +403,14 @@ void CMainFrame::BringUpStep(void (IBringUpActions::*step)(int, BringUpDone))
   // The step reports on this thread, at once or from the event loop; a
   // report that comes after the frame has gone finds no frame.
   QPointer<CMainFrame> self(this);
-  ((*m_bringUp).*step)(m_nSystemState, [self](int state) {
+  ((*m_bringUp).*step)([self] {
     if (self)
-      self->FinishBringUpStep(state);
+      self->FinishBringUpStep();
   });
 }
 
-void CMainFrame::FinishBringUpStep(int state)
+void CMainFrame::FinishBringUpStep()
 {
-  m_nSystemState = state;
   m_bBringUpBusy = false;
   UpdateCommandUi();
 }
@@ -433,7 +432,7 @@ void CMainFrame::RunFrameCommand(int id)
   default: break;
   }
   const std::optional<FrameRepaint> repaint =
-      ApplyFrameCommand(id, m_nSystemState, CurrentViews(), g_Project.m_nStartMinute);
+      ApplyFrameCommand(id, *m_bringUp, CurrentViews(), g_Project.m_nStartMinute);
   if (!repaint) {
     RunViewCommand(id);
     return;
@@ -686,7 +685,7 @@ void CMainFrame::paintEvent(QPaintEvent* event)
 
 void CMainFrame::timerEvent(QTimerEvent* event)
 {
-  if (m_nSystemState != kStateNamingService)
+  if (SystemState() != kStateNamingService)
     return;
   InvalidateNetworkViews();
   RepaintClockView();

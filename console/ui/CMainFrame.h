@@ -5,7 +5,7 @@
 // active view).
 //
 // What the program (or a test) plugs in; each has a harmless default:
-//   frame.SetBringUpActions(std::make_unique<MyBringUp>(...));  // what the bring-up steps do
+//   frame.SetBringUpActions(std::make_unique<MyBringUp>(...));  // the bring-up steps and their state
 //   frame.SetInputDialog(kCmdInputIncident, [](QWidget* parent) { ... });  // the Input menu's dialogs
 //   frame.SetInfoSheet(&sheet);     // Plots and RefreshPreviews (the frame builds its own sheet)
 //   frame.SetExportFileChooser([](QWidget*, const std::string&) { return "out.txt"; });
@@ -58,7 +58,8 @@ public:
   // absent), read at construction: not 0, the client-machine reminder comes
   // before the server step.
   int m_nMachineSum = 0;
-  int m_nSystemState = kStateNothing;  // BringUpState
+  // The bring-up state, as the bring-up steps keep it (IBringUpActions).
+  BringUpState SystemState() const { return m_bringUp->State(); }
   bool m_bInfoSheetHidden = false;
   bool m_bOutputViewOption = false;
   int m_nPredictionLayout = 0;
@@ -127,8 +128,8 @@ private:
   void CreateToolbar();
   void CreateStatusBar();
   QAction* NewAction(int id, const std::string& text);
-  void BringUpStep(void (IBringUpActions::*step)(int, BringUpDone));
-  void FinishBringUpStep(int state);
+  void BringUpStep(void (IBringUpActions::*step)(BringUpDone));
+  void FinishBringUpStep();
   void RunViewCommand(int id);
   void RunFrameCommand(int id);
   void OpenDialog(int id);

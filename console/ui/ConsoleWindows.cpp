@@ -10,7 +10,7 @@ void RepaintClockView()
     g_pClockView->update();
 }
 
-void SetPanelDisplayModes(int estimationMode, int predictionMode)
+void SetPanelDisplayModes(DisplayMeasure estimationMode, DisplayMeasure predictionMode)
 {
   if (!g_pComponentView)
     return;

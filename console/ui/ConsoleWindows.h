@@ -50,7 +50,7 @@ void RepaintClockView();
 
 // ---- the control panel ------------------------------------------------------------
 // The display modes of the estimation view and of the prediction views.
-void SetPanelDisplayModes(int estimationMode, int predictionMode);
+void SetPanelDisplayModes(DisplayMeasure estimationMode, DisplayMeasure predictionMode);
 // Checks or clears the "Zones" box.
 void CheckPanelZones(bool checked);
 // Layers and measure off for a view kind (Specify Origin).

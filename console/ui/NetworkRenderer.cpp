@@ -434,7 +434,7 @@ void NetworkRenderer::Record(const NetworkViewOptions& view, const LockedPathLis
   geometry.lastLink = links ? g_LineArray[links - 1] : nullptr;
   // The queue measure draws a piece of each link by its value: its strokes
   // are not kept.
-  const bool keepable = options.keepLinks && view.objects.nDisplayMeasure != 3;
+  const bool keepable = options.keepLinks && view.objects.nDisplayMeasure != DisplayMeasure::kQueue;
   m_bKeptLinks = keepable && m_bLinksKept && geometry == m_geometry &&
                  static_cast<int>(m_pieces.size()) == linkPieces + 1;
   m_geometry = geometry;

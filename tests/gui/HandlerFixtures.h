@@ -61,7 +61,8 @@ inline PlainRecord Record(int kind, std::vector<RecordArray<std::int32_t>> L,
   return r;
 }
 
-// Value of measure f of link i (at prediction step t) in the test records.
+// Value of link i (at prediction step t) in array f of the test records,
+// f a qelm_layout index (RTLink::kDensity, PredLink::kSpeed, ...).
 inline float LinkValue(int f, int i, int t = 0)
 {
   return static_cast<float>(10 * (f + 1) + i) + 0.5f * static_cast<float>(t);

@@ -73,21 +73,27 @@ TEST(BringUpRules, StepsOfferedByStateAndDistribution)
   struct Case
   {
     S step;
-    std::vector<int> local;    // states that offer it, machine sum 0
-    std::vector<int> clients;  // states that offer it, any other sum
+    std::vector<BringUpState> local;    // states that offer it, machine sum 0
+    std::vector<BringUpState> clients;  // states that offer it, any other sum
   };
+  const std::vector<BringUpState> running = {kStateNamingService, kStateClientModules, kStateServerModules,
+                                             kStateStarted};
   const Case cases[] = {
-      {S::kCheckSystemSettings, {0}, {0}},  {S::kActivateNamingService, {1}, {1}},
-      {S::kActivateClientModules, {}, {2}}, {S::kActivateServerModules, {2}, {3}},
-      {S::kSetupCorbaAndStart, {4}, {4}},   {S::kCloseComponents, {2, 3, 4, 5}, {2, 3, 4, 5}},
+      {S::kCheckSystemSettings, {kStateNothing}, {kStateNothing}},
+      {S::kActivateNamingService, {kStateSettingsChecked}, {kStateSettingsChecked}},
+      {S::kActivateClientModules, {}, {kStateNamingService}},
+      {S::kActivateServerModules, {kStateNamingService}, {kStateClientModules}},
+      {S::kSetupCorbaAndStart, {kStateServerModules}, {kStateServerModules}},
+      {S::kCloseComponents, running, running},
   };
   for (const Case& c : cases)
-    for (int state = 0; state <= 6; ++state)
+    for (BringUpState state : {kStateNothing, kStateSettingsChecked, kStateNamingService, kStateClientModules,
+                               kStateServerModules, kStateStarted, kStateClosed, kStatePaused})
       for (int sum : {0, 4, 1, -9}) {
-        const std::vector<int>& offered = sum != 0 ? c.clients : c.local;
+        const std::vector<BringUpState>& offered = sum != 0 ? c.clients : c.local;
         const bool expected = std::find(offered.begin(), offered.end(), state) != offered.end();
         EXPECT_EQ(BringUpStepOffered(c.step, state, sum, true, true), expected)
-            << static_cast<int>(c.step) << " state " << state << " machine sum " << sum;
+            << static_cast<int>(c.step) << " state " << static_cast<int>(state) << " machine sum " << sum;
         // Nothing without a project; only Check System Settings without the
         // data handed to the views.
         EXPECT_FALSE(BringUpStepOffered(c.step, state, sum, false, false));

@@ -89,7 +89,7 @@ TEST_F(ConsoleEndToEnd, FileMenuBringsTheSystemUpAndCloseComponentsEndsIt)
   QApplication::processEvents();
   system.Attach(frame);
 
-  auto step = [&](int command, int state, int seconds) {
+  auto step = [&](int command, BringUpState state, int seconds) {
     SCOPED_TRACE(FindCommand(command).text);
     ASSERT_TRUE(frame.ExecuteCommand(command));
     // While it runs, a second click does nothing.
@@ -97,7 +97,7 @@ TEST_F(ConsoleEndToEnd, FileMenuBringsTheSystemUpAndCloseComponentsEndsIt)
       EXPECT_FALSE(frame.ExecuteCommand(command));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.BringUpBusy(); }, seconds * 1000)) << Logs(run);
-    ASSERT_EQ(frame.m_nSystemState, state) << (boxes.empty() ? "" : boxes.front()) << "\n" << Logs(run);
+    ASSERT_EQ(frame.SystemState(), state) << (boxes.empty() ? "" : boxes.front()) << "\n" << Logs(run);
   };
 
   ASSERT_TRUE(frame.ExecuteCommand(kCmdLoadData));
@@ -111,14 +111,14 @@ TEST_F(ConsoleEndToEnd, FileMenuBringsTheSystemUpAndCloseComponentsEndsIt)
     if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
       d->accept();
   });
-  ASSERT_NO_FATAL_FAILURE(step(kCmdCheckSystemSettings, 1, 10));
-  ASSERT_NO_FATAL_FAILURE(step(kCmdActivateNamingService, 2, 30));
+  ASSERT_NO_FATAL_FAILURE(step(kCmdCheckSystemSettings, kStateSettingsChecked, 10));
+  ASSERT_NO_FATAL_FAILURE(step(kCmdActivateNamingService, kStateNamingService, 30));
   ASSERT_TRUE(QTest::qWaitFor([&] { return PortAnswers(port); }, 30000)) << ReadFile("Naming_Service.log");
   // 3 is not offered: every program runs on this machine.
   EXPECT_FALSE(frame.MenuAction(kCmdActivateClientModules)->isEnabled());
-  ASSERT_NO_FATAL_FAILURE(step(kCmdActivateServerModules, 4, 30));
+  ASSERT_NO_FATAL_FAILURE(step(kCmdActivateServerModules, kStateServerModules, 30));
   ASSERT_TRUE(QTest::qWaitFor([&] { return AllProgramsReady(run); }, 60000)) << Logs(run);
-  ASSERT_NO_FATAL_FAILURE(step(kCmdSetupCorbaAndStart, 5, 200));
+  ASSERT_NO_FATAL_FAILURE(step(kCmdSetupCorbaAndStart, kStateStarted, 200));
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 
   // ---- a few cycles, the window handling its events meanwhile
@@ -158,7 +158,7 @@ TEST_F(ConsoleEndToEnd, FileMenuBringsTheSystemUpAndCloseComponentsEndsIt)
 
   // ---- Close VORLANTIS-Q Components
   EXPECT_FALSE(RunProcesses(run).empty());
-  ASSERT_NO_FATAL_FAILURE(step(kCmdCloseComponents, 6, 30));
+  ASSERT_NO_FATAL_FAILURE(step(kCmdCloseComponents, kStateClosed, 30));
   EXPECT_EQ(RunProcesses(run), std::vector<std::string>{});
   WaitUntil([] { return CLaunchedProcesses::Instance().Running().empty(); }, std::chrono::seconds(10));
   EXPECT_TRUE(CLaunchedProcesses::Instance().Running().empty());

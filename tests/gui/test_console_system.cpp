@@ -29,6 +29,7 @@
 #include "HandlerFixtures.h"
 #include "MessageList.h"
 #include "UiFixtures.h"
+#include "qelm_msg_codes.h"
 
 using bringup_test::FakeCorba;
 using bringup_test::FakePlatform;
@@ -107,7 +108,7 @@ TEST_F(FrameBringUp, StepsRunOffTheWindowThreadOneAtATime)
 {
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdCheckSystemSettings));
   EXPECT_EQ(settingsShown, 1);
-  EXPECT_EQ(Frame().m_nSystemState, 1);
+  EXPECT_EQ(Frame().SystemState(), kStateSettingsChecked);
 
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
@@ -124,7 +125,7 @@ TEST_F(FrameBringUp, StepsRunOffTheWindowThreadOneAtATime)
   QTimer::singleShot(10, [&] { timerRan = true; });
   EXPECT_TRUE(PumpUntil([&] { return timerRan; }));
   EXPECT_TRUE(Frame().BringUpBusy());
-  EXPECT_EQ(Frame().m_nSystemState, 1);
+  EXPECT_EQ(Frame().SystemState(), kStateSettingsChecked);
   EXPECT_FALSE(Frame().MenuAction(kCmdActivateNamingService)->isEnabled());
   // A second click does nothing, through the menu or as a command.
   Frame().MenuAction(kCmdActivateNamingService)->trigger();
@@ -133,7 +134,7 @@ TEST_F(FrameBringUp, StepsRunOffTheWindowThreadOneAtATime)
   release.set_value();
   ASSERT_TRUE(Idle());
   EXPECT_FALSE(onWindowThread);
-  EXPECT_EQ(Frame().m_nSystemState, 2);
+  EXPECT_EQ(Frame().SystemState(), kStateNamingService);
   EXPECT_EQ(platform.started, std::vector<std::string>{"naming_service.bat||Naming_Service"});
   EXPECT_TRUE(Frame().MenuAction(kCmdActivateServerModules)->isEnabled());
 
@@ -141,7 +142,7 @@ TEST_F(FrameBringUp, StepsRunOffTheWindowThreadOneAtATime)
   platform.onExecute = nullptr;
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdActivateServerModules));
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(Frame().m_nSystemState, 4);
+  EXPECT_EQ(Frame().SystemState(), kStateServerModules);
   EXPECT_EQ(platform.started.size(), 10u);
   // The progress lines reached the control panel.
   const std::vector<std::string> lines = PanelLines();
@@ -153,16 +154,32 @@ TEST_F(FrameBringUp, StepsRunOffTheWindowThreadOneAtATime)
 
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdSetupCorbaAndStart));
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(Frame().m_nSystemState, 5);
+  EXPECT_EQ(Frame().SystemState(), kStateStarted);
   EXPECT_EQ(corba.calls.front(), "InitORB " + std::string(std::getenv("QELM_NAME_SERVICE_HOST")));
   EXPECT_TRUE(Frame().MenuAction(kCmdInputIncident)->isEnabled());
 
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdCloseComponents));
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(Frame().m_nSystemState, 6);
+  EXPECT_EQ(Frame().SystemState(), kStateClosed);
   EXPECT_EQ(platform.closeDowns, 1);
   const std::vector<std::string> after = PanelLines();
   EXPECT_EQ(after.back(), "VORLANTIS-Q components closed.");
+}
+
+// The state is kept in one place: Pause simulation sets it in the
+// sequence, and the frame, its command rules and the sequence's own checks
+// all see it.
+TEST_F(FrameBringUp, PauseSetsTheOneStateThatTheFrameAndTheStepsRead)
+{
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdCheckSystemSettings));
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdActivateNamingService));
+  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(Frame().ExecuteCommand(kCmdPauseSimulation));
+  EXPECT_EQ(bringUp->Sequence().State(), kStatePaused);
+  EXPECT_EQ(Frame().SystemState(), kStatePaused);
+  EXPECT_FALSE(Frame().MenuAction(kCmdActivateServerModules)->isEnabled());
+  EXPECT_EQ(bringUp->Sequence().ActivateServerModules(), BringUpSequence::Result::kNotRun);
+  EXPECT_EQ(platform.started.size(), 1u);  // the naming service only
 }
 
 TEST_F(FrameBringUp, AFailedStepKeepsTheStateAndRunsAgain)
@@ -171,7 +188,7 @@ TEST_F(FrameBringUp, AFailedStepKeepsTheStateAndRunsAgain)
   platform.failing = {"naming_service.bat"};
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdActivateNamingService));
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(Frame().m_nSystemState, 1);
+  EXPECT_EQ(Frame().SystemState(), kStateSettingsChecked);
   EXPECT_TRUE(Frame().MenuAction(kCmdActivateNamingService)->isEnabled());
   const std::vector<std::string> lines = PanelLines();
   EXPECT_EQ(lines.back(), "Failed to start naming_service.bat.");
@@ -179,7 +196,7 @@ TEST_F(FrameBringUp, AFailedStepKeepsTheStateAndRunsAgain)
   platform.failing.clear();
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdActivateNamingService));
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(Frame().m_nSystemState, 2);
+  EXPECT_EQ(Frame().SystemState(), kStateNamingService);
 
   // Setup CORBA and Start stops where Connect fails: the box reaches the
   // frame through the event loop, and the state stays.
@@ -188,7 +205,7 @@ TEST_F(FrameBringUp, AFailedStepKeepsTheStateAndRunsAgain)
   corba.results["Connect"] = 9;
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdSetupCorbaAndStart));
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(Frame().m_nSystemState, 4);
+  EXPECT_EQ(Frame().SystemState(), kStateServerModules);
   EXPECT_TRUE(PumpUntil([&] { return !console->messages.empty(); }));
   EXPECT_EQ(console->messages, std::vector<std::string>{"Failed to connect VORLANTIS-Q."});
 }
@@ -228,7 +245,7 @@ TEST_F(FrameBringUp, TheSeriesAreResetBeforeTheSubscription)
   ASSERT_TRUE(Idle());
   ASSERT_TRUE(Frame().ExecuteCommand(kCmdActivateServerModules));
   ASSERT_TRUE(Idle());
-  ASSERT_EQ(Frame().m_nSystemState, 4);
+  ASSERT_EQ(Frame().SystemState(), kStateServerModules);
 
   CDrawLine* link = g_LineArray[0];
   link->SetSeries(kMeasureSpeed, kSourceEstimate, 70, 33.0);
@@ -251,7 +268,7 @@ TEST_F(FrameBringUp, TheSeriesAreResetBeforeTheSubscription)
   EXPECT_EQ(afterStart, 44.0);
   ASSERT_TRUE(Idle());
   corba.onCall = nullptr;
-  EXPECT_EQ(Frame().m_nSystemState, 5);
+  EXPECT_EQ(Frame().SystemState(), kStateStarted);
   EXPECT_EQ(link->Series(kMeasureSpeed, kSourceEstimate, 70), 44.0);
 }
 
@@ -293,13 +310,13 @@ TEST(ConsoleResultDisplay, NowsimEndRepaintsTheViewsWithItsValues)
 
   ConsoleResultDisplay display;
   const int links = g_LineArray.GetSize();
-  FetchedMessage msg =
-      handler_test::Message(9, {handler_test::RTStat(7 * 3600.0f), handler_test::RTLink(links, 0)});
+  FetchedMessage msg = handler_test::Message(
+      MSG_NOWSIM_ENDED, {handler_test::RTStat(7 * 3600.0f), handler_test::RTLink(links, 0)});
   ASSERT_EQ(ApplyMessage(msg, display), 0);
   EXPECT_EQ(view->Model().m_nMinute, 420);
   EXPECT_EQ(display.ViewMinute(IResultDisplay::kEstimationView), 420);
   EXPECT_DOUBLE_EQ(g_LineArray[0]->Series(kMeasureDensity, kSourceEstimate, 420),
-                   handler_test::LinkValue(0, 0));
+                   handler_test::LinkValue(qelm_layout::RTLink::kDensity, 0));
 
   const QImage after = view->viewport()->grab().toImage();
   ASSERT_EQ(before.size(), after.size());
@@ -330,7 +347,7 @@ TEST(ConsoleResultDisplay, AQueueThatIsNotANumberDrawsNoQueue)
   console.Frame().ExecuteCommand(kCmdLoadData);
   ASSERT_TRUE(g_bDataLoaded);
   CLogicView* view = g_pEstimationView;
-  view->Model().m_nDisplayMeasure = 3;
+  view->Model().m_nDisplayMeasure = DisplayMeasure::kQueue;
   ConsoleResultDisplay display;
   const int links = g_LineArray.GetSize();
   // Pixels of the queue pen (0xFF33FF, red and blue high, green low).
@@ -346,15 +363,17 @@ TEST(ConsoleResultDisplay, AQueueThatIsNotANumberDrawsNoQueue)
   };
 
   // Queues of a quarter of each link at 7:00 draw in magenta.
-  FetchedMessage quarter =
-      handler_test::Message(9, {handler_test::RTStat(7 * 3600.0f), handler_test::RTLink(links, 0)});
+  FetchedMessage quarter = handler_test::Message(
+      MSG_NOWSIM_ENDED, {handler_test::RTStat(7 * 3600.0f), handler_test::RTLink(links, 0)});
   ASSERT_EQ(ApplyMessage(quarter, display), 0);
   EXPECT_GT(queuePixels(), 20);
 
   PlainRecord nanQueues = handler_test::RTLink(links, 0);
-  for (std::size_t i = 0; i < nanQueues.F[2].size(); ++i)
-    nanQueues.F[2][i] = std::nanf("");
-  FetchedMessage later = handler_test::Message(9, {handler_test::RTStat(7 * 3600.0f + 60), nanQueues});
+  RecordArray<float>& queues = nanQueues.F[qelm_layout::RTLink::kQueue];
+  for (std::size_t i = 0; i < queues.size(); ++i)
+    queues[i] = std::nanf("");
+  FetchedMessage later =
+      handler_test::Message(MSG_NOWSIM_ENDED, {handler_test::RTStat(7 * 3600.0f + 60), nanQueues});
   ASSERT_EQ(ApplyMessage(later, display), 0);
   ASSERT_EQ(view->Model().m_nMinute, 421);
   EXPECT_EQ(queuePixels(), 0);

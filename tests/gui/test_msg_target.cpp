@@ -370,11 +370,12 @@ TEST(MessageTarget, LinkValuesAreWrittenOffTheWindowThreadBeforeTheViewsMove)
   }
   gui.Run([&] {
     EXPECT_EQ(display.offWindowCalls.load(), 0);
-    EXPECT_EQ(display.densityAtNewMinute, LinkValue(0, 1));
+    EXPECT_EQ(display.densityAtNewMinute, LinkValue(qelm_layout::RTLink::kDensity, 1));
     EXPECT_EQ(display.minutes[IResultDisplay::kEstimationView], 70);
     EXPECT_EQ(display.Texts().back(), "Finished updating display from FORESIM.");
-    EXPECT_EQ(Series(2, kMeasureSpeed, kSourcePredict0, 71), LinkValue(0, 2, 1));
-    EXPECT_EQ(Series(2, kMeasureSpeed, kSourcePredict0, 72), LinkValue(0, 2, 1));  // the last step again
+    EXPECT_EQ(Series(2, kMeasureSpeed, kSourcePredict0, 71), LinkValue(qelm_layout::PredLink::kSpeed, 2, 1));
+    EXPECT_EQ(Series(2, kMeasureSpeed, kSourcePredict0, 72),
+              LinkValue(qelm_layout::PredLink::kSpeed, 2, 1));  // the last step again
   });
   ResetWorld(0);
 }

@@ -21,6 +21,12 @@ namespace {
 
 constexpr int kLinks = 4;
 
+// The arrays of the records, by name.
+using R = qelm_layout::RTLink;
+using RStat = qelm_layout::RTStat;
+using P = qelm_layout::PredLink;
+using PStat = qelm_layout::PredStat;
+
 class Handler : public ::testing::Test
 {
 protected:
@@ -91,7 +97,7 @@ TEST_F(Handler, IgnoredCodesChangeNothing)
   EXPECT_TRUE(display.lines.empty());
   EXPECT_TRUE(display.calls.empty());
   EXPECT_EQ(g_CurrentMinute.load(), 0);
-  EXPECT_EQ(g_NetStats[0][70].numcars, 0);
+  EXPECT_EQ(g_NetStats[kSourceEstimate][70].numcars, 0);
 }
 
 TEST_F(Handler, MarksAtAMinuteOutsideTheStoresAreNotWritten)
@@ -161,13 +167,13 @@ TEST_F(Handler, NowsimEndedFillsTheEstimation)
   EXPECT_DOUBLE_EQ(s.AvgStop, 1.75);
 
   for (int i = 0; i < kLinks; ++i) {
-    EXPECT_DOUBLE_EQ(Series(i, kMeasureDensity, kSourceEstimate, m), LinkValue(0, i));
-    EXPECT_DOUBLE_EQ(Series(i, kMeasureSpeed, kSourceEstimate, m), LinkValue(1, i));
+    EXPECT_DOUBLE_EQ(Series(i, kMeasureDensity, kSourceEstimate, m), LinkValue(R::kDensity, i));
+    EXPECT_DOUBLE_EQ(Series(i, kMeasureSpeed, kSourceEstimate, m), LinkValue(R::kSpeed, i));
     EXPECT_DOUBLE_EQ(Series(i, kMeasureQueue, kSourceEstimate, m), 25.0);  // percent of the length
-    EXPECT_DOUBLE_EQ(Series(i, kMeasureFlow, kSourceEstimate, m), LinkValue(3, i));
+    EXPECT_DOUBLE_EQ(Series(i, kMeasureFlow, kSourceEstimate, m), LinkValue(R::kFlow, i));
   }
 
-  // OD: size 3, slot 70 / 5 = 14, table[i][j] = F[4][j * 3 + i].
+  // OD: size 3, slot 70 / 5 = 14, table[i][j] = F[R::kOD][j * 3 + i].
   EXPECT_EQ(g_Project.m_ODSize, 3);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
@@ -264,14 +270,14 @@ TEST_F(Handler, NowsimRecordsThatDoNotFit)
   const Case cases[] = {
       {"fits", [](PlainRecord&, PlainRecord&) {}, {}, true, true, true},
       {"link arrays shorter",
-       [](PlainRecord&, PlainRecord& l) { l.F[1].pop_back(); },
+       [](PlainRecord&, PlainRecord& l) { l.F[R::kSpeed].pop_back(); },
        {kLinkSkip},
        true,
        false,
        true},
       {"link arrays longer",
        [](PlainRecord&, PlainRecord& l) {
-         for (int f = 0; f < 4; ++f)
+         for (int f : {R::kDensity, R::kSpeed, R::kQueue, R::kFlow})
            l.F[f].push_back(1);
        },
        {kLinkSkip},
@@ -279,13 +285,13 @@ TEST_F(Handler, NowsimRecordsThatDoNotFit)
        false,
        true},
       {"link count of another network",
-       [](PlainRecord&, PlainRecord& l) { l.L[0][0] = kLinks + 1; },
+       [](PlainRecord&, PlainRecord& l) { l.L[R::kLinks][0] = kLinks + 1; },
        {"Skipped GUIRTLINKDATA link values: 5 links in the record, 4 in the network"},
        true,
        false,
        true},
       {"empty link count",
-       [](PlainRecord&, PlainRecord& l) { l.L[0].clear(); },
+       [](PlainRecord&, PlainRecord& l) { l.L[R::kLinks].clear(); },
        {kLinkSkip},
        true,
        false,
@@ -297,46 +303,61 @@ TEST_F(Handler, NowsimRecordsThatDoNotFit)
        false,
        false},
       {"only three arrays",
-       [](PlainRecord&, PlainRecord& l) { l.F.resize(3); },
+       [](PlainRecord&, PlainRecord& l) { l.F.resize(R::kFlow); },
        {kLinkSkip, kODSkip},
        true,
        false,
        false},
       {"zones above 120",
-       [](PlainRecord&, PlainRecord& l) { l.L[1][0] = 121; },
+       [](PlainRecord&, PlainRecord& l) { l.L[R::kZones][0] = 121; },
        {"Skipped GUIRTLINKDATA OD matrix: zone count 121 outside 0 to 120"},
        true,
        true,
        false},
-      {"negative zones", [](PlainRecord&, PlainRecord& l) { l.L[1][0] = -2; }, {kODSkip}, true, true, false},
-      {"short OD matrix",
-       [](PlainRecord&, PlainRecord& l) { l.F[4].pop_back(); },
+      {"negative zones",
+       [](PlainRecord&, PlainRecord& l) { l.L[R::kZones][0] = -2; },
        {kODSkip},
        true,
        true,
        false},
-      {"no OD matrix", [](PlainRecord&, PlainRecord& l) { l.F.resize(4); }, {kODSkip}, true, true, false},
+      {"short OD matrix",
+       [](PlainRecord&, PlainRecord& l) { l.F[R::kOD].pop_back(); },
+       {kODSkip},
+       true,
+       true,
+       false},
+      {"no OD matrix",
+       [](PlainRecord&, PlainRecord& l) { l.F.resize(R::kOD); },
+       {kODSkip},
+       true,
+       true,
+       false},
       {"time_now NaN",
-       [](PlainRecord& s, PlainRecord&) { s.F[3][0] = std::nanf(""); },
+       [](PlainRecord& s, PlainRecord&) { s.F[RStat::kTimeNow][0] = std::nanf(""); },
        {"Skipped GUIRTSTATDATA: time_now nan"},
        false,
        false,
        false},
       {"time_now negative",
-       [](PlainRecord& s, PlainRecord&) { s.F[3][0] = -60; },
+       [](PlainRecord& s, PlainRecord&) { s.F[RStat::kTimeNow][0] = -60; },
        {"Skipped GUIRTSTATDATA: time_now -60"},
        false,
        false,
        false},
       {"time_now far out of range",
-       [](PlainRecord& s, PlainRecord&) { s.F[3][0] = 1e38f; },
+       [](PlainRecord& s, PlainRecord&) { s.F[RStat::kTimeNow][0] = 1e38f; },
        {"Skipped GUIRTSTATDATA: time_now 1e+38 is not a time; NOWSIM results not shown"},
        false,
        false,
        false},
-      {"no time_now", [](PlainRecord& s, PlainRecord&) { s.F.resize(3); }, {kStatSkip}, false, false, false},
+      {"no time_now",
+       [](PlainRecord& s, PlainRecord&) { s.F.resize(RStat::kTimeNow); },
+       {kStatSkip},
+       false,
+       false,
+       false},
       {"empty time_now",
-       [](PlainRecord& s, PlainRecord&) { s.F[3].clear(); },
+       [](PlainRecord& s, PlainRecord&) { s.F[RStat::kTimeNow].clear(); },
        {kStatSkip},
        false,
        false,
@@ -357,8 +378,9 @@ TEST_F(Handler, NowsimRecordsThatDoNotFit)
     for (std::size_t k = 0; k < skips.size(); ++k)
       EXPECT_EQ(skips[k].rfind(c.skips[k], 0), 0u) << c.name << ": " << skips[k];
     EXPECT_EQ(g_CurrentMinute.load(), c.minute ? 70 : 0) << c.name;
-    EXPECT_EQ(g_NetStats[0][70].numcars, c.minute ? 321 : 0) << c.name;
-    EXPECT_EQ(Series(1, kMeasureSpeed, kSourceEstimate, 70), c.links ? LinkValue(1, 1) : 0.0) << c.name;
+    EXPECT_EQ(g_NetStats[kSourceEstimate][70].numcars, c.minute ? 321 : 0) << c.name;
+    EXPECT_EQ(Series(1, kMeasureSpeed, kSourceEstimate, 70), c.links ? LinkValue(R::kSpeed, 1) : 0.0)
+        << c.name;
     EXPECT_EQ(g_Project.m_ODSize, c.od ? 2 : 7) << c.name;
     EXPECT_EQ(g_Project.ODEntry(14, 1, 1), c.od ? 3.0 : 0.0) << c.name;
     g_Project.SetODEntry(14, 1, 1, 0.0);
@@ -408,16 +430,16 @@ TEST_F(Prediction, FirstInstanceFillsItsSourceAndRollsTheWindow)
     EXPECT_EQ(paths.List(0).GetSize(), 2);
     EXPECT_EQ(paths.List(1).GetSize(), 0);
   }
-  // Step t at minute 70 + t; the last step again at 73. F[0] is speed, F[1]
-  // density.
+  // Step t at minute 70 + t; the last step again at 73. Speed comes before
+  // density in the record.
   for (int i = 0; i < kLinks; ++i) {
     for (int t = 0; t < 3; ++t) {
-      EXPECT_DOUBLE_EQ(Series(i, kMeasureSpeed, kSourcePredict0, 70 + t), LinkValue(0, i, t));
-      EXPECT_DOUBLE_EQ(Series(i, kMeasureDensity, kSourcePredict0, 70 + t), LinkValue(1, i, t));
+      EXPECT_DOUBLE_EQ(Series(i, kMeasureSpeed, kSourcePredict0, 70 + t), LinkValue(P::kSpeed, i, t));
+      EXPECT_DOUBLE_EQ(Series(i, kMeasureDensity, kSourcePredict0, 70 + t), LinkValue(P::kDensity, i, t));
       EXPECT_DOUBLE_EQ(Series(i, kMeasureQueue, kSourcePredict0, 70 + t), 50.0);
-      EXPECT_DOUBLE_EQ(Series(i, kMeasureFlow, kSourcePredict0, 70 + t), LinkValue(3, i, t));
+      EXPECT_DOUBLE_EQ(Series(i, kMeasureFlow, kSourcePredict0, 70 + t), LinkValue(P::kFlow, i, t));
     }
-    EXPECT_DOUBLE_EQ(Series(i, kMeasureSpeed, kSourcePredict0, 73), LinkValue(0, i, 2));
+    EXPECT_DOUBLE_EQ(Series(i, kMeasureSpeed, kSourcePredict0, 73), LinkValue(P::kSpeed, i, 2));
     EXPECT_DOUBLE_EQ(Series(i, kMeasureSpeed, kSourcePredict0, 74), 0.0);
     EXPECT_DOUBLE_EQ(Series(i, kMeasureSpeed, kSourcePredict1, 70), 0.0);
   }
@@ -438,8 +460,8 @@ TEST_F(Prediction, SecondInstanceFillsItsOwnSourceAndNeverRolls)
   EXPECT_EQ(g_ChartWindowEnd.load(), 120);
   EXPECT_EQ(g_NetStats[kSourcePredict1][70].numcars, 654);
   EXPECT_EQ(g_NetStats[kSourcePredict0][70].numcars, 0);
-  EXPECT_DOUBLE_EQ(Series(3, kMeasureFlow, kSourcePredict1, 71), LinkValue(3, 3, 1));
-  EXPECT_DOUBLE_EQ(Series(3, kMeasureFlow, kSourcePredict1, 72), LinkValue(3, 3, 1));
+  EXPECT_DOUBLE_EQ(Series(3, kMeasureFlow, kSourcePredict1, 71), LinkValue(P::kFlow, 3, 1));
+  EXPECT_DOUBLE_EQ(Series(3, kMeasureFlow, kSourcePredict1, 72), LinkValue(P::kFlow, 3, 1));
   EXPECT_DOUBLE_EQ(Series(3, kMeasureFlow, kSourcePredict0, 71), 0.0);
 }
 
@@ -496,7 +518,7 @@ TEST_F(Prediction, AStageStartOfADayOrMoreTakesTheCurrentMinute)
                           {PredLink(kKindPredLink, 2, kLinks), PredStat(kKindPredStat, 1500, 2)})),
             0);
   EXPECT_EQ(g_PredictionClock.nWindowStart, 200);
-  EXPECT_DOUBLE_EQ(Series(2, kMeasureSpeed, kSourcePredict0, 201), LinkValue(0, 2, 1));
+  EXPECT_DOUBLE_EQ(Series(2, kMeasureSpeed, kSourcePredict0, 201), LinkValue(P::kSpeed, 2, 1));
 }
 
 TEST_F(Prediction, TheCopyPastTheStageStaysInsideTheStores)
@@ -506,8 +528,8 @@ TEST_F(Prediction, TheCopyPastTheStageStaysInsideTheStores)
                           {PredLink(kKindPredLink, 2, kLinks), PredStat(kKindPredStat, 2000, 2)})),
             0);
   EXPECT_TRUE(display.Skips().empty());
-  EXPECT_DOUBLE_EQ(Series(0, kMeasureSpeed, kSourcePredict0, 4998), LinkValue(0, 0, 0));
-  EXPECT_DOUBLE_EQ(Series(0, kMeasureSpeed, kSourcePredict0, 4999), LinkValue(0, 0, 1));
+  EXPECT_DOUBLE_EQ(Series(0, kMeasureSpeed, kSourcePredict0, 4998), LinkValue(P::kSpeed, 0, 0));
+  EXPECT_DOUBLE_EQ(Series(0, kMeasureSpeed, kSourcePredict0, 4999), LinkValue(P::kSpeed, 0, 1));
   EXPECT_EQ(g_NetStats[kSourcePredict0][4998].numcars, 654);
 }
 
@@ -522,29 +544,30 @@ TEST_F(Prediction, RecordsThatDoNotFit)
     bool window;       // the clock's stage window taken
   };
   const Case cases[] = {
-      {"stage longer than the steps", [](PlainRecord&, PlainRecord& s) { s.F[4][0] = 4; },
+      {"stage longer than the steps", [](PlainRecord&, PlainRecord& s) { s.F[PStat::kStageLength][0] = 4; },
        "Skipped GUIPLINKDATA: stage of 4 minutes, 3 steps in the record", true, true},
-      {"values per step of another network", [](PlainRecord& l, PlainRecord&) { l.L[1][0] = kLinks - 1; },
+      {"values per step of another network",
+       [](PlainRecord& l, PlainRecord&) { l.L[P::kLinks][0] = kLinks - 1; },
        "Skipped GUIPLINKDATA: 3 steps of 3 values, 4 links in the network", true, true},
-      {"short speed array", [](PlainRecord& l, PlainRecord&) { l.F[0].pop_back(); },
+      {"short speed array", [](PlainRecord& l, PlainRecord&) { l.F[P::kSpeed].pop_back(); },
        "Skipped GUIPLINKDATA: F[0] to F[3]", true, true},
-      {"negative steps", [](PlainRecord& l, PlainRecord&) { l.L[0][0] = -3; }, "Skipped GUIPLINKDATA", true,
-       true},
-      {"huge steps", [](PlainRecord& l, PlainRecord&) { l.L[0][0] = 2147483647; }, "Skipped GUIPLINKDATA",
+      {"negative steps", [](PlainRecord& l, PlainRecord&) { l.L[P::kSteps][0] = -3; }, "Skipped GUIPLINKDATA",
        true, true},
-      {"no link record counts", [](PlainRecord& l, PlainRecord&) { l.L.resize(1); }, "Skipped GUIPLINKDATA",
-       true, true},
-      {"stage past the stores", [](PlainRecord&, PlainRecord& s) { s.F[4][0] = 4940; },
+      {"huge steps", [](PlainRecord& l, PlainRecord&) { l.L[P::kSteps][0] = 2147483647; },
+       "Skipped GUIPLINKDATA", true, true},
+      {"no link record counts", [](PlainRecord& l, PlainRecord&) { l.L.resize(P::kLinks); },
+       "Skipped GUIPLINKDATA", true, true},
+      {"stage past the stores", [](PlainRecord&, PlainRecord& s) { s.F[PStat::kStageLength][0] = 4940; },
        "Skipped GUIPSTATDATA: stage start 70 and length 4940", true, false},
-      {"negative stage start", [](PlainRecord&, PlainRecord& s) { s.F[3][0] = -5; },
+      {"negative stage start", [](PlainRecord&, PlainRecord& s) { s.F[PStat::kStageStart][0] = -5; },
        "Skipped GUIPSTATDATA: stage start -5", true, false},
-      {"negative stage length", [](PlainRecord&, PlainRecord& s) { s.F[4][0] = -1; },
+      {"negative stage length", [](PlainRecord&, PlainRecord& s) { s.F[PStat::kStageLength][0] = -1; },
        "Skipped GUIPSTATDATA: stage start 70 and length -1", true, false},
-      {"NaN stage start", [](PlainRecord&, PlainRecord& s) { s.F[3][0] = std::nanf(""); },
+      {"NaN stage start", [](PlainRecord&, PlainRecord& s) { s.F[PStat::kStageStart][0] = std::nanf(""); },
        "Skipped GUIPSTATDATA: stage start nan", true, false},
-      {"huge stage length", [](PlainRecord&, PlainRecord& s) { s.F[4][0] = 1e20f; },
+      {"huge stage length", [](PlainRecord&, PlainRecord& s) { s.F[PStat::kStageLength][0] = 1e20f; },
        "Skipped GUIPSTATDATA: stage start 70", true, false},
-      {"no stage length", [](PlainRecord&, PlainRecord& s) { s.F.resize(4); },
+      {"no stage length", [](PlainRecord&, PlainRecord& s) { s.F.resize(PStat::kStageLength); },
        "Skipped GUIPSTATDATA: the record lacks", false, false},
   };
   for (const Case& c : cases) {
@@ -746,7 +769,6 @@ public:
   // those links.
   void WriteRowsOfFirst(int k, int run) const
   {
-    using P = qelm_layout::PredLink;
     const auto& F = m_runs[run].F;
     for (int i = 0; i < k; ++i) {
       const float* const values[kSeriesMeasures] = {F[P::kDensity].data() + i, F[P::kSpeed].data() + i,
@@ -761,7 +783,6 @@ private:
   // change places), at step t (the last step again past the stage).
   double Value(int run, int measure, int i, int t) const
   {
-    using P = qelm_layout::PredLink;
     const int array[kSeriesMeasures] = {P::kDensity, P::kSpeed, P::kQueue, P::kFlow};
     const std::size_t at = static_cast<std::size_t>(std::min(t, kSteps - 1) * m_links + i);
     const double v = m_runs[run].F[static_cast<std::size_t>(array[measure])][at];
@@ -879,9 +900,10 @@ TEST_F(Prediction, ANetworkChangedAfterTheCheckIsWrittenAsFarAsBothGo)
       for (int t = 0; t < 3; ++t) {
         const bool checked = i < kLinks;
         EXPECT_DOUBLE_EQ(Series(i, kMeasureSpeed, kSourcePredict0, 70 + t),
-                         checked ? LinkValue(0, i, t) : 0.0)
+                         checked ? LinkValue(P::kSpeed, i, t) : 0.0)
             << now << " links, link " << i << " step " << t;
-        EXPECT_DOUBLE_EQ(Series(i, kMeasureFlow, kSourcePredict0, 70 + t), checked ? LinkValue(3, i, t) : 0.0)
+        EXPECT_DOUBLE_EQ(Series(i, kMeasureFlow, kSourcePredict0, 70 + t),
+                         checked ? LinkValue(P::kFlow, i, t) : 0.0)
             << now << " links, link " << i << " step " << t;
       }
   }
@@ -999,19 +1021,19 @@ TEST_F(Prediction, ValuesThatAreNotFiniteAreNoValues)
   g_NetStats[kSourceEstimate][70].AvgSpeed = 9.0;
   g_Project.SetODEntry(14, 1, 1, -5.0);
   PlainRecord stat = RTStat(4200);
-  stat.F[1][0] = nan;
+  stat.F[RStat::kAvgSpeed][0] = nan;
   PlainRecord links = RTLink(kLinks, 2);
-  links.F[0][1] = nan;
-  links.F[2][1] = -inf;
-  links.F[4][3] = inf;  // origin 1, destination 1
+  links.F[R::kDensity][1] = nan;
+  links.F[R::kQueue][1] = -inf;
+  links.F[R::kOD][3] = inf;  // origin 1, destination 1
   ASSERT_EQ(Apply(Message(MSG_NOWSIM_ENDED, {stat, links})), 0);
   EXPECT_EQ(display.Skips(), (std::vector<std::string>{
                                  "Skipped GUIRTLINKDATA: 3 values that are not finite, taken as no value",
                                  "Skipped GUIRTSTATDATA: 1 value" + kTail}));
   EXPECT_EQ(Series(1, kMeasureDensity, kSourceEstimate, 70), 7.0);
   EXPECT_EQ(Series(1, kMeasureQueue, kSourceEstimate, 70), 50.0);
-  EXPECT_EQ(Series(1, kMeasureSpeed, kSourceEstimate, 70), LinkValue(1, 1));
-  EXPECT_EQ(Series(2, kMeasureDensity, kSourceEstimate, 70), LinkValue(0, 2));
+  EXPECT_EQ(Series(1, kMeasureSpeed, kSourceEstimate, 70), LinkValue(R::kSpeed, 1));
+  EXPECT_EQ(Series(2, kMeasureDensity, kSourceEstimate, 70), LinkValue(R::kDensity, 2));
   EXPECT_EQ(g_Project.ODEntry(14, 1, 1), -5.0);
   EXPECT_EQ(g_Project.ODEntry(14, 1, 0), 1.0);
   EXPECT_EQ(g_NetStats[kSourceEstimate][70].AvgSpeed, 9.0);
@@ -1026,16 +1048,17 @@ TEST_F(Prediction, ValuesThatAreNotFiniteAreNoValues)
     g_LineArray[2]->SetSeries(kMeasureSpeed, kSourcePredict0, t, 33.0);
   PlainRecord steps = PredLink(kKindPredLink, 3, kLinks);
   for (int t = 0; t < 3; ++t)
-    steps.F[0][static_cast<std::size_t>(t) * kLinks + 2] = nan;
+    steps.F[P::kSpeed][static_cast<std::size_t>(t) * kLinks + 2] = nan;
   FetchedMessage pred = Message(MSG_FORESIM_ENDED, {steps, PredStat(kKindPredStat, 70, 3)});
   ASSERT_EQ(ApplyMessage(pred, d), 0);
   EXPECT_EQ(d.Skips(), (std::vector<std::string>{
                            "Skipped GUIPLINKDATA: 3 values that are not finite, taken as no value"}));
   for (int t = 70; t <= 73; ++t) {
     EXPECT_EQ(Series(2, kMeasureSpeed, kSourcePredict0, t), 33.0) << t;
-    EXPECT_EQ(Series(1, kMeasureSpeed, kSourcePredict0, t), LinkValue(0, 1, std::min(t - 70, 2))) << t;
+    EXPECT_EQ(Series(1, kMeasureSpeed, kSourcePredict0, t), LinkValue(P::kSpeed, 1, std::min(t - 70, 2)))
+        << t;
   }
-  EXPECT_EQ(Series(2, kMeasureDensity, kSourcePredict0, 71), LinkValue(1, 2, 1));
+  EXPECT_EQ(Series(2, kMeasureDensity, kSourcePredict0, 71), LinkValue(P::kDensity, 2, 1));
 
   // NEARVET: its value and one observed density.
   RecordingDisplay n;

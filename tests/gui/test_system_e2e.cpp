@@ -213,24 +213,32 @@ TEST_F(SystemEndToEnd, BringUpResultsAndCloseDown)
   const PlainRecord plink1 = fetch(K::GUIPLINKDATA_1), pstat1 = fetch(K::GUIPSTATDATA_1);
   const PlainRecord cca = fetch(K::CCA_CORRECTION), ccb = fetch(K::CCB_UPDATED_SPEED),
                     st = fetch(K::GUISTLINKDATA);
+  using R = qelm_layout::RTLink;
+  using RStat = qelm_layout::RTStat;
+  using P = qelm_layout::PredLink;
+  using PStat = qelm_layout::PredStat;
+  using C = qelm_layout::Consistency;
+  using ST = qelm_layout::STLink;
   window.Run([&] {
     int m = -1;
-    ASSERT_TRUE(MinuteOfTime(stat.F[3][0], m));
+    ASSERT_TRUE(MinuteOfTime(stat.F[RStat::kTimeNow][0], m));
     EXPECT_EQ(display.minutes[IResultDisplay::kEstimationView], m);
     EXPECT_EQ(display.LastMinute("NOWSIM Time:"), m);
-    EXPECT_EQ(g_NetStats[0][m].numcars, stat.L[0][0]);
-    EXPECT_DOUBLE_EQ(g_NetStats[0][m].AvgSpeed, stat.F[1][0]);
+    EXPECT_EQ(g_NetStats[kSourceEstimate][m].numcars, stat.L[RStat::kNumCars][0]);
+    EXPECT_DOUBLE_EQ(g_NetStats[kSourceEstimate][m].AvgSpeed, stat.F[RStat::kAvgSpeed][0]);
     for (int i = 0; i < links; ++i) {
-      EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureDensity, kSourceEstimate, m), rt.F[0][i]) << i;
-      EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureSpeed, kSourceEstimate, m), rt.F[1][i]) << i;
-      EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureQueue, kSourceEstimate, m), rt.F[2][i] * 100.0) << i;
-      EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureFlow, kSourceEstimate, m), rt.F[3][i]) << i;
+      EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureDensity, kSourceEstimate, m), rt.F[R::kDensity][i])
+          << i;
+      EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureSpeed, kSourceEstimate, m), rt.F[R::kSpeed][i]) << i;
+      EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureQueue, kSourceEstimate, m), rt.F[R::kQueue][i] * 100.0)
+          << i;
+      EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureFlow, kSourceEstimate, m), rt.F[R::kFlow][i]) << i;
     }
-    const int zones = rt.L[1][0];
+    const int zones = rt.L[R::kZones][0];
     EXPECT_EQ(g_Project.m_ODSize, zones);
     for (int i = 0; i < zones; ++i)
       for (int j = 0; j < zones; ++j)
-        EXPECT_DOUBLE_EQ(g_Project.ODEntry(m / 5, i, j), rt.F[4][j * zones + i]);
+        EXPECT_DOUBLE_EQ(g_Project.ODEntry(m / 5, i, j), rt.F[R::kOD][j * zones + i]);
 
     // The predictions, each at its own stage.
     const struct
@@ -240,26 +248,28 @@ TEST_F(SystemEndToEnd, BringUpResultsAndCloseDown)
       int source;
     } predictions[] = {{plink, pstat, kSourcePredict0}, {plink1, pstat1, kSourcePredict1}};
     for (const auto& p : predictions) {
-      const int S = static_cast<int>(p.stat.F[3][0]), L = static_cast<int>(p.stat.F[4][0]);
+      const int S = static_cast<int>(p.stat.F[PStat::kStageStart][0]);
+      const int L = static_cast<int>(p.stat.F[PStat::kStageLength][0]);
       ASSERT_GT(L, 0);
       for (int t = 0; t < L; ++t)
         for (int i = 0; i < links; ++i) {
           const std::size_t at = static_cast<std::size_t>(t) * links + i;
-          EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureSpeed, p.source, S + t), p.links.F[0][at]);
-          EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureDensity, p.source, S + t), p.links.F[1][at]);
+          EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureSpeed, p.source, S + t), p.links.F[P::kSpeed][at]);
+          EXPECT_DOUBLE_EQ(g_LineArray[i]->Series(kMeasureDensity, p.source, S + t),
+                           p.links.F[P::kDensity][at]);
         }
     }
 
     // FARVET and NEARVET at the minute current when they ended.
     const int mf = display.LastMinute("FARVET ended.");
     const int mn = display.LastMinute("NEARVET ended.");
-    EXPECT_DOUBLE_EQ(g_FarvetPerMinute[mf], cca.F[1][0]);
-    EXPECT_DOUBLE_EQ(g_NearvetPerMinute[mn], ccb.F[1][0]);
-    ASSERT_GT(st.L[1][0], 0);
-    for (int j = 0; j < st.L[1][0]; ++j) {
-      const int link = st.L[2][j] - 1;
-      EXPECT_DOUBLE_EQ(g_LineArray[link]->Series(kMeasureSpeed, kSourceObserved, mn), st.F[2][j]);
-      EXPECT_DOUBLE_EQ(g_LineArray[link]->Series(kMeasureFlow, kSourceObserved, mn), st.F[0][j]);
+    EXPECT_DOUBLE_EQ(g_FarvetPerMinute[mf], cca.F[C::kValue][0]);
+    EXPECT_DOUBLE_EQ(g_NearvetPerMinute[mn], ccb.F[C::kValue][0]);
+    ASSERT_GT(st.L[ST::kObserved][0], 0);
+    for (int j = 0; j < st.L[ST::kObserved][0]; ++j) {
+      const int link = st.L[ST::kLinkNumbers][j] - 1;
+      EXPECT_DOUBLE_EQ(g_LineArray[link]->Series(kMeasureSpeed, kSourceObserved, mn), st.F[ST::kSpeed][j]);
+      EXPECT_DOUBLE_EQ(g_LineArray[link]->Series(kMeasureFlow, kSourceObserved, mn), st.F[ST::kFlow][j]);
     }
 
     // The paths of both instances, as their files hold them.

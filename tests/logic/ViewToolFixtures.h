@@ -92,7 +92,7 @@ protected:
     g_nToolMode = kToolZoomBox;
     g_nODStep = 0;
     g_nPathModeOn = 1;
-    g_nPathModeKind = -1;
+    g_nPathModeKind = kPathModeNone;
     g_nODOriginNode = 0;
     g_nODDestinationNode = 0;
     g_nOriginZone = 1;
@@ -161,7 +161,7 @@ inline void Drag(CDrawTool& tool, IToolView& view, ScreenPoint from, std::vector
   tool.OnLButtonUp(view, 0, moves.empty() ? from : moves.back());
 }
 
-inline CDrawTool& Tool(int mode)
+inline CDrawTool& Tool(ToolMode mode)
 {
   return *CDrawTool::FindTool(mode);
 }

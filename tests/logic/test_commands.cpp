@@ -9,7 +9,7 @@
 
 namespace {
 
-AppState State(bool project, bool data, int state, int machineSum = 0)
+AppState State(bool project, bool data, BringUpState state, int machineSum = 0)
 {
   AppState a;
   a.projectLoaded = project;
@@ -40,27 +40,27 @@ TEST(CommandRule, BringUpOverEveryState)
                      kCmdExportLinkPerformance, kCmdExportODDemand};
   struct Row
   {
-    int state;
+    BringUpState state;
     int machineSum;  // m_nMachineSum
     const char* enabled;
   };
   const Row rows[] = {
-      // state sum  CS NS CM SM SU CC Cy VM WZ In AC EC St Ru EL EO
-      {0, 0, "1000001000100100"},  {1, 0, "0100001000000100"},
-      {2, 0, "0001010000010100"},   // the sum is 0: step 4 follows step 2
-      {2, 4, "0010010000010100"},   // client machines: the reminder first
-      {2, -9, "0010010000010100"},  // no distribution.ini: the reminder too
-      {2, 1, "0010010000010100"},   // any sum but 0
-      {3, 0, "0000010000000111"},  {3, 4, "0001010000000111"},
-      {3, -9, "0001010000000111"}, {4, 0, "0000110000001100"},
-      {4, 4, "0000110000001100"},  {5, 0, "0000010111000000"},
-      {6, 0, "0000000000000100"},  {100, 0, "0000000000000100"},
+      // state                   sum  CS NS CM SM SU CC Cy VM WZ In AC EC St Ru EL EO
+      {kStateNothing, 0, "1000001000100100"},        {kStateSettingsChecked, 0, "0100001000000100"},
+      {kStateNamingService, 0, "0001010000010100"},   // the sum is 0: step 4 follows step 2
+      {kStateNamingService, 4, "0010010000010100"},   // client machines: the reminder first
+      {kStateNamingService, -9, "0010010000010100"},  // no distribution.ini: the reminder too
+      {kStateNamingService, 1, "0010010000010100"},   // any sum but 0
+      {kStateClientModules, 0, "0000010000000111"},  {kStateClientModules, 4, "0001010000000111"},
+      {kStateClientModules, -9, "0001010000000111"}, {kStateServerModules, 0, "0000110000001100"},
+      {kStateServerModules, 4, "0000110000001100"},  {kStateStarted, 0, "0000010111000000"},
+      {kStateClosed, 0, "0000000000000100"},         {kStatePaused, 0, "0000000000000100"},
   };
   for (const Row& r : rows) {
     std::string got;
     for (int id : ids)
       got += CommandRule(id, State(true, true, r.state, r.machineSum), AView()).enabled ? '1' : '0';
-    EXPECT_EQ(got, r.enabled) << "state " << r.state << " machine sum " << r.machineSum;
+    EXPECT_EQ(got, r.enabled) << "state " << static_cast<int>(r.state) << " machine sum " << r.machineSum;
   }
 
   // While a step runs, every bring-up command waits, in every state; the
@@ -74,7 +74,7 @@ TEST(CommandRule, BringUpOverEveryState)
     std::string want = r.enabled;
     for (std::size_t k : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13})
       want[k] = '0';
-    EXPECT_EQ(got, want) << "busy in state " << r.state;
+    EXPECT_EQ(got, want) << "busy in state " << static_cast<int>(r.state);
   }
 }
 
@@ -93,11 +93,15 @@ TEST(CommandRule, DataReadyNeedsBothFlags)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "project " << c.project << " data " << c.data);
-    const AppState a = State(c.project, c.data, 0);
+    const AppState a = State(c.project, c.data, kStateNothing);
     EXPECT_EQ(CommandRule(kCmdLoadData, a, AView()).enabled, c.loadData);
     EXPECT_EQ(CommandRule(kCmdCheckSystemSettings, a, AView()).enabled, c.check);
-    EXPECT_EQ(CommandRule(kCmdActivateNamingService, State(c.project, c.data, 1), AView()).enabled, c.ready);
-    EXPECT_EQ(CommandRule(kCmdCloseComponents, State(c.project, c.data, 2), AView()).enabled, c.ready);
+    EXPECT_EQ(CommandRule(kCmdActivateNamingService, State(c.project, c.data, kStateSettingsChecked), AView())
+                  .enabled,
+              c.ready);
+    EXPECT_EQ(
+        CommandRule(kCmdCloseComponents, State(c.project, c.data, kStateNamingService), AView()).enabled,
+        c.ready);
     EXPECT_EQ(CommandRule(kCmdPlots, a, AView()).enabled, c.ready);
     EXPECT_EQ(CommandRule(kCmdPauseSimulation, a, AView()).enabled, c.ready);
     EXPECT_EQ(CommandRule(kCmdRewindSimulation, a, AView()).enabled, c.ready);
@@ -109,7 +113,7 @@ TEST(CommandRule, DataReadyNeedsBothFlags)
 
 TEST(CommandRule, AlwaysOfferedAndNeverOffered)
 {
-  const AppState nothing = State(false, false, 6);
+  const AppState nothing = State(false, false, kStateClosed);
   for (int id : {kCmdAdvanceClock,
                  kCmdBringBackClock,
                  kCmdDistributionScheme,
@@ -133,46 +137,48 @@ TEST(CommandRule, AlwaysOfferedAndNeverOffered)
                  kCmdShowCCTV,
                  kCmdViewUEPaths})
     EXPECT_TRUE(CommandRule(id, nothing, AView()).enabled) << id;
-  const AppState all = State(true, true, 5);
+  const AppState all = State(true, true, kStateStarted);
   for (int id : {int{kCmdSpecifyOrigin}, int{kCmdSpecifyDestination}, int{kCmdUEPaths}, 12345})
     EXPECT_FALSE(CommandRule(id, all, AView()).enabled) << id;
   for (int id : {kCmdCapability, kCmdUnnamed32907, kCmdAdvanceSettings, kCmdEditProjectSettings,
                  kCmdInputSystemData, kCmdInputScenarioData}) {
     EXPECT_FALSE(CommandRule(id, nothing, AView()).enabled) << id;
-    EXPECT_TRUE(CommandRule(id, State(true, false, 6), AView()).enabled) << id;
+    EXPECT_TRUE(CommandRule(id, State(true, false, kStateClosed), AView()).enabled) << id;
   }
 }
 
 TEST(CommandRule, MarksOfToolsAndViewOptions)
 {
-  AppState a = State(true, true, 0);
+  AppState a = State(true, true, kStateNothing);
   ActiveViewState v = AView();
   struct ToolCase
   {
-    int tool;
+    ToolMode tool;
     int checkedCommand;
   };
-  for (const ToolCase& t : {ToolCase{0, kCmdZoomIn}, ToolCase{1, kCmdPan}, ToolCase{2, kCmdSelector},
-                            ToolCase{3, kCmdODDemandSelection}}) {
+  for (const ToolCase& t :
+       {ToolCase{kToolZoomBox, kCmdZoomIn}, ToolCase{kToolPan, kCmdPan}, ToolCase{kToolSelect, kCmdSelector},
+        ToolCase{kToolODPick, kCmdODDemandSelection}}) {
     a.toolMode = t.tool;
     for (int id : {kCmdZoomIn, kCmdPan, kCmdSelector, kCmdODDemandSelection}) {
       const CommandUi ui = CommandRule(id, a, v);
       EXPECT_EQ(ui.mark, CommandMark::Radio);
-      EXPECT_EQ(ui.checked, id == t.checkedCommand) << "tool " << t.tool << " command " << id;
+      EXPECT_EQ(ui.checked, id == t.checkedCommand)
+          << "tool " << static_cast<int>(t.tool) << " command " << id;
     }
     // Node and Link are offered with the zoom box and the select tool only.
-    EXPECT_EQ(CommandRule(kCmdNodeSelection, a, v).enabled, t.tool == 0 || t.tool == 2);
-    EXPECT_EQ(CommandRule(kCmdLinkSelection, a, v).enabled, t.tool == 0 || t.tool == 2);
+    EXPECT_EQ(CommandRule(kCmdNodeSelection, a, v).enabled, t.tool == kToolZoomBox || t.tool == kToolSelect);
+    EXPECT_EQ(CommandRule(kCmdLinkSelection, a, v).enabled, t.tool == kToolZoomBox || t.tool == kToolSelect);
   }
   a.dataLoaded = false;
-  a.toolMode = 3;
+  a.toolMode = kToolODPick;
   EXPECT_FALSE(CommandRule(kCmdODDemandSelection, a, v).checked);
 
-  for (int kind : {0, 1, 2}) {
+  for (SelectKind kind : {kSelectNode, kSelectLink, kSelectCamera}) {
     v.selectKind = kind;
-    EXPECT_EQ(CommandRule(kCmdNodeSelection, a, v).checked, kind == 0);
-    EXPECT_EQ(CommandRule(kCmdLinkSelection, a, v).checked, kind == 1);
-    EXPECT_EQ(CommandRule(kCmdShowCCTV, a, v).checked, kind == 2);
+    EXPECT_EQ(CommandRule(kCmdNodeSelection, a, v).checked, kind == kSelectNode);
+    EXPECT_EQ(CommandRule(kCmdLinkSelection, a, v).checked, kind == kSelectLink);
+    EXPECT_EQ(CommandRule(kCmdShowCCTV, a, v).checked, kind == kSelectCamera);
   }
   v.showDetectors = true;
   v.showCCTV = true;
@@ -183,18 +189,19 @@ TEST(CommandRule, MarksOfToolsAndViewOptions)
   EXPECT_FALSE(CommandRule(kCmdODZone, a, v).checked);
   EXPECT_TRUE(CommandRule(kCmdUEPaths, a, v).checked);
 
-  a.toolMode = 4;
+  a.toolMode = kToolPathMode;
   a.pathModeOn = 1;
-  a.pathModeKind = 0;
+  a.pathModeKind = kPathModeSO;
   EXPECT_TRUE(CommandRule(kCmdViewSOPaths, a, v).checked);
-  a.pathModeKind = 1;
+  a.pathModeKind = kPathModeUE;
   EXPECT_FALSE(CommandRule(kCmdViewSOPaths, a, v).checked);
-  int on = 1, kind = 0;
-  ApplyPathModeRule(4, on, kind);
+  int on = 1;
+  PathModeKind kind = kPathModeSO;
+  ApplyPathModeRule(kToolPathMode, on, kind);
   EXPECT_EQ(on, 1);
-  ApplyPathModeRule(2, on, kind);
+  ApplyPathModeRule(kToolSelect, on, kind);
   EXPECT_EQ(on, 0);
-  EXPECT_EQ(kind, -1);
+  EXPECT_EQ(kind, kPathModeNone);
 
   EXPECT_EQ(MarkOf(kCmdPan), CommandMark::Radio);
   EXPECT_EQ(MarkOf(kCmdShowCCTVs), CommandMark::Check);
@@ -212,13 +219,13 @@ TEST(CommandRule, MarksOfToolsAndViewOptions)
 
 TEST(CommandRule, ViewCommandsNeedAnActiveView)
 {
-  const AppState a = State(true, true, 3);
+  const AppState a = State(true, true, kStateClientModules);
   const ActiveViewState none;
   for (int id :
        {kCmdZoomIn, kCmdZoomInStep, kCmdResetView, kCmdShowCCTVs, kCmdExportLinkPerformance, kCmdPrint})
     EXPECT_FALSE(CommandRule(id, a, none).enabled) << id;
   EXPECT_TRUE(CommandRule(kCmdExportLinkPerformance, a, AView()).enabled);
-  EXPECT_TRUE(CommandRule(kCmdSetupCorbaAndStart, State(true, true, 4), none).enabled);
+  EXPECT_TRUE(CommandRule(kCmdSetupCorbaAndStart, State(true, true, kStateServerModules), none).enabled);
 }
 
 TEST(Commands, MenusHoldTheirTextsInOrder)

@@ -12,6 +12,8 @@
 
 namespace {
 
+using D = DisplayMeasure;
+
 class Panel : public ::testing::Test
 {
 protected:
@@ -26,44 +28,44 @@ protected:
 TEST_F(Panel, EstimationModesSetTheLegendRamp)
 {
   est.m_bShowVehicles = est.m_bShowUEPaths = true;
-  SetEstimationDisplayMode(views, 2, marks);
-  EXPECT_EQ(est.m_nDisplayMeasure, 2);
+  SetEstimationDisplayMode(views, D::kSpeed, marks);
+  EXPECT_EQ(est.m_nDisplayMeasure, D::kSpeed);
   EXPECT_EQ(g_ColorRamp[0], 0x0000FFu);  // red first for speed
   EXPECT_EQ(g_ColorRamp[4], 0x00FF00u);
   EXPECT_FALSE(est.m_bShowVehicles);
   EXPECT_FALSE(est.m_bShowUEPaths);
-  EXPECT_EQ(marks.currentMode, 2);
-  EXPECT_EQ(p0.m_nDisplayMeasure, 0);
+  EXPECT_EQ(marks.currentMode, D::kSpeed);
+  EXPECT_EQ(p0.m_nDisplayMeasure, D::kNone);
 
-  SetEstimationDisplayMode(views, 1, marks);
+  SetEstimationDisplayMode(views, D::kDensity, marks);
   EXPECT_EQ(g_ColorRamp[0], 0x00FF00u);
-  EXPECT_EQ(marks.currentMode, 1);
+  EXPECT_EQ(marks.currentMode, D::kDensity);
 
-  SetEstimationDisplayMode(views, 3, marks);  // queue leaves the ramp
+  SetEstimationDisplayMode(views, D::kQueue, marks);  // queue leaves the ramp
   EXPECT_EQ(g_ColorRamp[0], 0x00FF00u);
-  EXPECT_EQ(marks.currentMode, 3);
+  EXPECT_EQ(marks.currentMode, D::kQueue);
 }
 
 TEST_F(Panel, PredictionModesLeaveTheLegendAndSetPathColours)
 {
-  SetPredictionDisplayMode(views, 2, marks);
+  SetPredictionDisplayMode(views, D::kSpeed, marks);
   EXPECT_EQ(g_ColorRamp[0], 0x00FF00u);
-  EXPECT_EQ(p0.m_nDisplayMeasure, 2);
-  EXPECT_EQ(p1.m_nDisplayMeasure, 2);
+  EXPECT_EQ(p0.m_nDisplayMeasure, D::kSpeed);
+  EXPECT_EQ(p1.m_nDisplayMeasure, D::kSpeed);
   EXPECT_EQ(p0.m_PathColors[0], 0x0000FFu);
   EXPECT_EQ(p1.m_PathColors[4], 0x00FF00u);
-  EXPECT_EQ(est.m_nDisplayMeasure, 0);
-  EXPECT_EQ(marks.predictionMode, 2);
+  EXPECT_EQ(est.m_nDisplayMeasure, D::kNone);
+  EXPECT_EQ(marks.predictionMode, D::kSpeed);
 
-  SetPredictionDisplayMode(views, 5, marks);  // travel time shows the paths
+  SetPredictionDisplayMode(views, D::kTravelTime, marks);  // travel time shows the paths
   EXPECT_TRUE(p0.m_bShowPaths0);
   EXPECT_FALSE(p0.m_bShowPaths1);
   EXPECT_TRUE(p1.m_bShowPaths1);
   EXPECT_FALSE(p1.m_bShowPaths0);
   EXPECT_EQ(p0.m_PathColors[0], 0x0000FFu);  // travel time keeps the colours
-  EXPECT_EQ(marks.predictionMode, 5);
+  EXPECT_EQ(marks.predictionMode, D::kTravelTime);
 
-  SetPredictionDisplayMode(views, 1, marks);  // density hides them again
+  SetPredictionDisplayMode(views, D::kDensity, marks);  // density hides them again
   EXPECT_FALSE(p0.m_bShowPaths0);
   EXPECT_FALSE(p1.m_bShowPaths1);
   EXPECT_EQ(p0.m_PathColors[0], 0x00FF00u);
@@ -96,19 +98,19 @@ TEST_F(Panel, ResetDisplayOptions)
 {
   for (NetworkViewModel* v : {&est, &p0, &p1})
     v->m_bShowZones = v->m_bShowBusRoutes = v->m_bShowSignals = true;
-  est.m_nDisplayMeasure = 2;
+  est.m_nDisplayMeasure = D::kSpeed;
   est.m_bShowVehicles = true;
-  marks = {2, 1, true, true, true};
+  marks = {D::kSpeed, D::kDensity, true, true, true};
   ResetDisplayOptions(views, kViewPrediction0, marks);
   EXPECT_FALSE(p0.m_bShowZones || p0.m_bShowBusRoutes || p0.m_bShowSignals);
   EXPECT_FALSE(est.m_bShowZones || est.m_bShowBusRoutes || est.m_bShowSignals);
   EXPECT_TRUE(p1.m_bShowZones);
-  EXPECT_EQ(est.m_nDisplayMeasure, 2);
-  EXPECT_EQ(marks, (PanelMarks{2, 1, false, false, false}));
+  EXPECT_EQ(est.m_nDisplayMeasure, D::kSpeed);
+  EXPECT_EQ(marks, (PanelMarks{D::kSpeed, D::kDensity, false, false, false}));
   ResetDisplayOptions(views, kViewCurrentCondition, marks);
-  EXPECT_EQ(est.m_nDisplayMeasure, 0);
+  EXPECT_EQ(est.m_nDisplayMeasure, D::kNone);
   EXPECT_FALSE(est.m_bShowVehicles);
-  EXPECT_EQ(marks.currentMode, 0);
+  EXPECT_EQ(marks.currentMode, D::kNone);
 }
 
 TEST(LinkPropertyRows, TenRowsAtTheEstimationMinute)

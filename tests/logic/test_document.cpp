@@ -213,14 +213,15 @@ TEST(LoadData, AnEarlyStopKeepsTheOperatorsFiles)
   // in every display measure; the searches find it.
   ASSERT_GT(g_LineArray.GetSize(), 0);
   ASSERT_GT(g_NodeArray.GetSize(), 0);
-  for (int measure : {0, 1, 2, 3, 5}) {
+  for (DisplayMeasure measure : {DisplayMeasure::kNone, DisplayMeasure::kDensity, DisplayMeasure::kSpeed,
+                                 DisplayMeasure::kQueue, DisplayMeasure::kTravelTime}) {
     NetworkViewModel view{ViewRole{}};
     view.m_nDisplayMeasure = measure;
     view.m_bShowCCTV = view.m_bShowDetectors = view.m_bShowVehicles = view.m_bShowPaths0 = true;
     fixtures::RecordingTarget target;
     LockedPathLists paths = g_PredictedPaths.Lock();
     DrawNetwork(view.DrawOptions(g_bDataLoaded, 500), paths, target);
-    EXPECT_GE(target.Count("ellipse"), g_NodeArray.GetSize()) << measure;
+    EXPECT_GE(target.Count("ellipse"), g_NodeArray.GetSize()) << static_cast<int>(measure);
   }
   const WorldPoint at = g_NodeArray[0]->m_ptPos;
   g_LinkShapeRatio = 1.0;

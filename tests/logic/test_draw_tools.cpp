@@ -17,7 +17,7 @@ namespace {
 TEST(DrawTools, FourToolsInOrderAndNoneForThePathMode)
 {
   ASSERT_GE(g_ToolList.size(), 4u);
-  const int ids[] = {kToolZoomBox, kToolPan, kToolSelect, kToolODPick};
+  const ToolMode ids[] = {kToolZoomBox, kToolPan, kToolSelect, kToolODPick};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(g_ToolList[i]->m_nToolId, ids[i]);
     EXPECT_EQ(CDrawTool::FindTool(ids[i]), g_ToolList[i]);
@@ -266,7 +266,7 @@ TEST_F(ODPick, PicksOfEveryKind)
     ScreenPoint from, to;
     std::vector<std::pair<int, int>> opened;  // the sheet's OD page
     int origin, destination;                  // g_nOriginZone, g_nDestinationZone after
-    int toolMode;
+    ToolMode toolMode;
   };
   const Case cases[] = {
       {"from zone 0 to zone 1", {50, 80}, {250, 80}, {{0, 1}}, 0, 1, kToolODPick},

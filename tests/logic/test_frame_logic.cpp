@@ -46,7 +46,7 @@ TEST(MachineSum, FromDistributionIni)
 }
 
 // The frame's commands that change only state, from a running system
-// (state 5) showing minutes 7, 8 and 9, with the chart window at the
+// (kStateStarted) showing minutes 7, 8 and 9, with the chart window at the
 // case's start and end.
 TEST(FrameCommands, StateCommandsAndWhatTheyDrawAgain)
 {
@@ -58,15 +58,16 @@ TEST(FrameCommands, StateCommandsAndWhatTheyDrawAgain)
     bool handled;          // a state command
     FrameRepaint repaint;  // {network views, estimation view, clock view}
     int startAfter, endAfter;
-    int state;
+    BringUpState state;
     int minutes[3];  // estimation view, prediction views 0 and 1
     bool clocksCleared;
   };
+  const BringUpState run = kStateStarted;  // a running system
   const Case cases[] = {
-      {"advance", kCmdAdvanceClock, 0, 120, true, {false, false, true}, 60, 180, 5, {7, 8, 9}, false},
-      {"advance at the day's end", kCmdAdvanceClock, 1320, 1440, true, {}, 1320, 1440, 5, {7, 8, 9}, false},
-      {"bring back", kCmdBringBackClock, 60, 180, true, {false, false, true}, 0, 120, 5, {7, 8, 9}, false},
-      {"bring back before 1:00", kCmdBringBackClock, 30, 150, true, {}, 30, 150, 5, {7, 8, 9}, false},
+      {"advance", kCmdAdvanceClock, 0, 120, true, {false, false, true}, 60, 180, run, {7, 8, 9}, false},
+      {"advance at the day's end", kCmdAdvanceClock, 1320, 1440, true, {}, 1320, 1440, run, {7, 8, 9}, false},
+      {"bring back", kCmdBringBackClock, 60, 180, true, {false, false, true}, 0, 120, run, {7, 8, 9}, false},
+      {"bring back before 1:00", kCmdBringBackClock, 30, 150, true, {}, 30, 150, run, {7, 8, 9}, false},
       {"pause",
        kCmdPauseSimulation,
        0,
@@ -78,10 +79,10 @@ TEST(FrameCommands, StateCommandsAndWhatTheyDrawAgain)
        kStatePaused,
        {7, 8, 9},
        false},
-      {"rewind", kCmdRewindSimulation, 0, 120, true, {true, false, true}, 0, 120, 5, {7, 0, 0}, true},
-      {"show RT data", kCmdShowRTData, 0, 120, true, {false, true, false}, 0, 120, 5, {420, 8, 9}, false},
-      {"not a state command", kCmdPlots, 0, 120, false, {}, 0, 120, 5, {7, 8, 9}, false},
-      {"a view command", kCmdZoomIn, 0, 120, false, {}, 0, 120, 5, {7, 8, 9}, false},
+      {"rewind", kCmdRewindSimulation, 0, 120, true, {true, false, true}, 0, 120, run, {7, 0, 0}, true},
+      {"show RT data", kCmdShowRTData, 0, 120, true, {false, true, false}, 0, 120, run, {420, 8, 9}, false},
+      {"not a state command", kCmdPlots, 0, 120, false, {}, 0, 120, run, {7, 8, 9}, false},
+      {"a view command", kCmdZoomIn, 0, 120, false, {}, 0, 120, run, {7, 8, 9}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,15 +96,15 @@ TEST(FrameCommands, StateCommandsAndWhatTheyDrawAgain)
     g_ChartWindowEnd = c.end;
     g_EstimationClock.nHour = 3;
     g_PredictionClock.nWindowEnd = 50;
-    int state = kStateStarted;
-    const std::optional<FrameRepaint> repaint = ApplyFrameCommand(c.id, state, {&est, &p0, &p1}, 420);
+    StateOnlyBringUp bringUp(run);
+    const std::optional<FrameRepaint> repaint = ApplyFrameCommand(c.id, bringUp, {&est, &p0, &p1}, 420);
     ASSERT_EQ(repaint.has_value(), c.handled);
     if (repaint) {
       EXPECT_EQ(*repaint, c.repaint);
     }
     EXPECT_EQ(g_ChartWindowStart.load(), c.startAfter);
     EXPECT_EQ(g_ChartWindowEnd.load(), c.endAfter);
-    EXPECT_EQ(state, c.state);
+    EXPECT_EQ(bringUp.State(), c.state);
     EXPECT_EQ(est.m_nMinute, c.minutes[0]);
     EXPECT_EQ(p0.m_nMinute, c.minutes[1]);
     EXPECT_EQ(p1.m_nMinute, c.minutes[2]);
@@ -111,8 +112,8 @@ TEST(FrameCommands, StateCommandsAndWhatTheyDrawAgain)
     EXPECT_EQ(g_PredictionClock.nWindowEnd, c.clocksCleared ? 0 : 50);
   }
   // Show RT Data without an estimation view changes nothing.
-  int state = kStateStarted;
-  EXPECT_EQ(ApplyFrameCommand(kCmdShowRTData, state, ViewSet{}, 420), FrameRepaint{});
+  StateOnlyBringUp bringUp(kStateStarted);
+  EXPECT_EQ(ApplyFrameCommand(kCmdShowRTData, bringUp, ViewSet{}, 420), FrameRepaint{});
   g_ChartWindowStart = 0;
   g_ChartWindowEnd = 120;
   g_EstimationClock = ClockRecord{};
@@ -163,32 +164,40 @@ TEST(Plots, CreateThenHideAndShowInTurn)
 
 TEST(StateOnlyBringUp, MovesTheStateAsTheStepsDo)
 {
-  StateOnlyBringUp b;
-  // Each step reports at once, exactly once.
-  std::vector<int> got;
-  auto step = [&](void (StateOnlyBringUp::*f)(int, BringUpDone), int state) {
-    const std::size_t before = got.size();
-    (b.*f)(state, [&](int s) { got.push_back(s); });
-    EXPECT_EQ(got.size(), before + 1);
-    return got.back();
+  // Each step, from the state that offers it, reports at once, exactly
+  // once, and leaves the state it reached.
+  using Step = void (StateOnlyBringUp::*)(BringUpDone);
+  struct Case
+  {
+    const char* name;
+    Step step;
+    BringUpState before, after;
   };
-  int s = 0;
-  s = step(&StateOnlyBringUp::CheckSystemSettings, s);
-  EXPECT_EQ(s, 1);
-  s = step(&StateOnlyBringUp::ActivateNamingService, s);
-  EXPECT_EQ(s, 2);
-  s = step(&StateOnlyBringUp::ActivateClientModules, s);
-  EXPECT_EQ(s, 3);
-  s = step(&StateOnlyBringUp::ActivateServerModules, s);
-  EXPECT_EQ(s, 4);
-  s = step(&StateOnlyBringUp::SetupCorbaAndStart, s);
-  EXPECT_EQ(s, 5);
-  EXPECT_EQ(step(&StateOnlyBringUp::CloseComponents, s), 6);
-  EXPECT_EQ(step(&StateOnlyBringUp::StartSystem, 4), 4);
-  EXPECT_EQ(step(&StateOnlyBringUp::ActivateCorbaServer, 0), 0);
-  EXPECT_EQ(step(&StateOnlyBringUp::EstablishCorbaConnection, 2), 4);
-  EXPECT_EQ(step(&StateOnlyBringUp::RunSystem, 1), 5);
-  EXPECT_EQ(b.OnFrameDestroy(0), 6);
+  const Case cases[] = {
+      {"check settings", &StateOnlyBringUp::CheckSystemSettings, kStateNothing, kStateSettingsChecked},
+      {"naming service", &StateOnlyBringUp::ActivateNamingService, kStateSettingsChecked,
+       kStateNamingService},
+      {"client modules", &StateOnlyBringUp::ActivateClientModules, kStateNamingService, kStateClientModules},
+      {"server modules", &StateOnlyBringUp::ActivateServerModules, kStateClientModules, kStateServerModules},
+      {"setup and start", &StateOnlyBringUp::SetupCorbaAndStart, kStateServerModules, kStateStarted},
+      {"close", &StateOnlyBringUp::CloseComponents, kStateStarted, kStateClosed},
+      {"start keeps the state", &StateOnlyBringUp::StartSystem, kStateServerModules, kStateServerModules},
+      {"CORBA server keeps the state", &StateOnlyBringUp::ActivateCorbaServer, kStateNothing, kStateNothing},
+      {"connection", &StateOnlyBringUp::EstablishCorbaConnection, kStateNamingService, kStateServerModules},
+      {"run", &StateOnlyBringUp::RunSystem, kStateSettingsChecked, kStateStarted},
+  };
+  for (const Case& c : cases) {
+    StateOnlyBringUp b(c.before);
+    int reports = 0;
+    (b.*c.step)([&] { ++reports; });
+    EXPECT_EQ(reports, 1) << c.name;
+    EXPECT_EQ(b.State(), c.after) << c.name;
+  }
+  StateOnlyBringUp b(kStateStarted);
+  b.PauseSimulation();
+  EXPECT_EQ(b.State(), kStatePaused);
+  b.OnFrameDestroy();
+  EXPECT_EQ(b.State(), kStateClosed);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(NetworkViewModel, DrawOptionsCarryEveryInput)
   NetworkViewModel v({kViewPrediction0, 1});
   v.m_bShowCCTV = v.m_bShowDetectors = v.m_bShowBusRoutes = v.m_bShowSignals = true;
   v.m_bShowPaths0 = true;
-  v.m_nDisplayMeasure = 2;
+  v.m_nDisplayMeasure = DisplayMeasure::kSpeed;
   v.m_nMinute = 77;
   v.m_bShowZones = false;
   v.m_transform.m_state.scaleX = 3;
@@ -37,7 +37,7 @@ TEST(NetworkViewModel, DrawOptionsCarryEveryInput)
   const NetworkViewOptions o = v.DrawOptions(true, 420);
   EXPECT_TRUE(o.objects.bShowCCTV && o.objects.bShowDetectors && o.objects.bShowBusRoutes &&
               o.objects.bShowSignals);
-  EXPECT_EQ(o.objects.nDisplayMeasure, 2);
+  EXPECT_EQ(o.objects.nDisplayMeasure, DisplayMeasure::kSpeed);
   EXPECT_EQ(o.objects.nSource, 1);
   EXPECT_EQ(o.objects.nMinute, 77);
   EXPECT_EQ(o.objects.dScaleX, 3);
@@ -69,19 +69,20 @@ TEST(NetworkViewModel, PensOfALinkByTheViewsOptions)
   {
     const char* name;
     int mark;
-    int measure;
+    DisplayMeasure measure;
     bool busRoutes;
     bool printing;
     DrawPen pen;
   };
+  using D = DisplayMeasure;
   const Case cases[] = {
-      {"plain", 0, 0, false, false, DrawPen::Grey},
-      {"density 70: red", 0, 1, false, false, DrawPen::Ramp4},
-      {"speed 70: green", 0, 2, false, false, DrawPen::Ramp0},
-      {"selected keeps its pen", 2, 1, false, false, DrawPen::LinkSelected},
-      {"highlighted", 1, 0, false, false, DrawPen::LinkHighlight},
-      {"bus routes: grey", 1, 0, true, false, DrawPen::Grey},
-      {"printing: black", 2, 0, false, true, DrawPen::Print},
+      {"plain", 0, D::kNone, false, false, DrawPen::Grey},
+      {"density 70: red", 0, D::kDensity, false, false, DrawPen::Ramp4},
+      {"speed 70: green", 0, D::kSpeed, false, false, DrawPen::Ramp0},
+      {"selected keeps its pen", 2, D::kDensity, false, false, DrawPen::LinkSelected},
+      {"highlighted", 1, D::kNone, false, false, DrawPen::LinkHighlight},
+      {"bus routes: grey", 1, D::kNone, true, false, DrawPen::Grey},
+      {"printing: black", 2, D::kNone, false, true, DrawPen::Print},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

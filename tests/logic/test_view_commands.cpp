@@ -129,8 +129,10 @@ TEST_F(PathModes, UEAndSOToggleTheModeAndTheTool)
 {
   struct Step
   {
-    int kind;
-    int on, modeKind, toolMode;  // after the command
+    PathModeKind kind;
+    int on;  // after the command
+    PathModeKind modeKind;
+    ToolMode toolMode;
   };
   // The frame's rule cleared the flag at start (the tool is not the path mode).
   g_nPathModeOn = 0;
@@ -305,32 +307,33 @@ TEST_F(ViewCommandRuns, ToolsSelectKindsAndLayers)
   {
     int id;
     ViewCommandStep step;
-    int toolMode;
-    int kinds[3];                 // select kinds of the estimation view, prediction views 0 and 1
+    ToolMode toolMode;
+    SelectKind kinds[3];          // select kinds of the estimation view, prediction views 0 and 1
     bool zones, detectors, cctv;  // of prediction view 0
     int odStep;
   };
   using S = ViewCommandStep;
-  const int p = kToolPathMode;
+  const ToolMode p = kToolPathMode;
+  const SelectKind N = kSelectNode, L = kSelectLink, C = kSelectCamera;
   // From: the path mode, the OD pick's second step, link, node, link
   // selection, every layer of prediction view 0 off.
   const Case cases[] = {
-      {kCmdZoomIn, S::kNothing, kToolZoomBox, {1, 0, 1}, false, false, false, 2},
-      {kCmdPan, S::kNothing, kToolPan, {1, 0, 1}, false, false, false, 2},
-      {kCmdSelector, S::kNothing, kToolSelect, {1, 0, 1}, false, false, false, 2},
-      {kCmdODDemandSelection, S::kRepaintView, kToolODPick, {1, 0, 1}, true, false, false, 0},
-      {kCmdNodeSelection, S::kNothing, p, {0, 0, 0}, false, false, false, 2},
-      {kCmdLinkSelection, S::kNothing, p, {1, 1, 1}, false, false, false, 2},
-      {kCmdShowCCTV, S::kNothing, kToolSelect, {1, 2, 1}, false, false, false, 2},
-      {kCmdShowDetectors, S::kRepaintView, p, {1, 0, 1}, false, true, false, 2},
-      {kCmdShowCCTVs, S::kRepaintView, p, {1, 0, 1}, false, false, true, 2},
-      {kCmdODZone, S::kRepaintView, p, {1, 0, 1}, true, false, false, 2},
-      {kCmdExportLinkPerformance, S::kExport, p, {1, 0, 1}, false, false, false, 2},
-      {kCmdExportODDemand, S::kExport, p, {1, 0, 1}, false, false, false, 2},
-      {kCmdSpecifyOrigin, S::kSpecifyOrigin, p, {1, 0, 1}, false, false, false, 2},
-      {kCmdSpecifyDestination, S::kSpecifyDestination, p, {1, 0, 1}, false, false, false, 2},
-      {kCmdPreviousView, S::kNothing, p, {1, 0, 1}, false, false, false, 2},  // nothing stored yet
-      {kCmdVehicle, S::kNothing, p, {1, 0, 1}, false, false, false, 2},       // no view command
+      {kCmdZoomIn, S::kNothing, kToolZoomBox, {L, N, L}, false, false, false, 2},
+      {kCmdPan, S::kNothing, kToolPan, {L, N, L}, false, false, false, 2},
+      {kCmdSelector, S::kNothing, kToolSelect, {L, N, L}, false, false, false, 2},
+      {kCmdODDemandSelection, S::kRepaintView, kToolODPick, {L, N, L}, true, false, false, 0},
+      {kCmdNodeSelection, S::kNothing, p, {N, N, N}, false, false, false, 2},
+      {kCmdLinkSelection, S::kNothing, p, {L, L, L}, false, false, false, 2},
+      {kCmdShowCCTV, S::kNothing, kToolSelect, {L, C, L}, false, false, false, 2},
+      {kCmdShowDetectors, S::kRepaintView, p, {L, N, L}, false, true, false, 2},
+      {kCmdShowCCTVs, S::kRepaintView, p, {L, N, L}, false, false, true, 2},
+      {kCmdODZone, S::kRepaintView, p, {L, N, L}, true, false, false, 2},
+      {kCmdExportLinkPerformance, S::kExport, p, {L, N, L}, false, false, false, 2},
+      {kCmdExportODDemand, S::kExport, p, {L, N, L}, false, false, false, 2},
+      {kCmdSpecifyOrigin, S::kSpecifyOrigin, p, {L, N, L}, false, false, false, 2},
+      {kCmdSpecifyDestination, S::kSpecifyDestination, p, {L, N, L}, false, false, false, 2},
+      {kCmdPreviousView, S::kNothing, p, {L, N, L}, false, false, false, 2},  // nothing stored yet
+      {kCmdVehicle, S::kNothing, p, {L, N, L}, false, false, false, 2},       // no view command
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -400,30 +403,36 @@ TEST(ViewCommandRules, OverToolModesSelectKindsStatesAndData)
 {
   ActiveViewState v;
   v.present = true;
-  for (int tool = 0; tool <= 4; ++tool)
-    for (int kind = 0; kind <= 2; ++kind)
-      for (int state : {0, 1, 2, 3, 4, 5, 6, 100})
+  for (ToolMode tool : {kToolZoomBox, kToolPan, kToolSelect, kToolODPick, kToolPathMode})
+    for (SelectKind kind : {kSelectNode, kSelectLink, kSelectCamera})
+      for (BringUpState state :
+           {kStateNothing, kStateSettingsChecked, kStateNamingService, kStateClientModules,
+            kStateServerModules, kStateStarted, kStateClosed, kStatePaused})
         for (bool data : {false, true}) {
           SCOPED_TRACE(testing::Message()
-                       << "tool " << tool << " kind " << kind << " state " << state << " data " << data);
+                       << "tool " << static_cast<int>(tool) << " kind " << static_cast<int>(kind) << " state "
+                       << static_cast<int>(state) << " data " << data);
           AppState a;
           a.projectLoaded = data;
           a.dataLoaded = data;
           a.systemState = state;
           a.toolMode = tool;
           v.selectKind = kind;
-          const bool nodeOrLinkOffered = tool == 0 || tool == 2;
+          const bool nodeOrLinkOffered = tool == kToolZoomBox || tool == kToolSelect;
           EXPECT_EQ(CommandRule(kCmdNodeSelection, a, v),
-                    (CommandUi{nodeOrLinkOffered, CommandMark::Check, kind == 0}));
+                    (CommandUi{nodeOrLinkOffered, CommandMark::Check, kind == kSelectNode}));
           EXPECT_EQ(CommandRule(kCmdLinkSelection, a, v),
-                    (CommandUi{nodeOrLinkOffered, CommandMark::Check, kind == 1}));
-          EXPECT_EQ(CommandRule(kCmdShowCCTV, a, v), (CommandUi{true, CommandMark::Check, kind == 2}));
-          EXPECT_EQ(CommandRule(kCmdZoomIn, a, v), (CommandUi{true, CommandMark::Radio, tool == 0}));
-          EXPECT_EQ(CommandRule(kCmdPan, a, v), (CommandUi{true, CommandMark::Radio, tool == 1}));
-          EXPECT_EQ(CommandRule(kCmdSelector, a, v), (CommandUi{true, CommandMark::Radio, tool == 2}));
+                    (CommandUi{nodeOrLinkOffered, CommandMark::Check, kind == kSelectLink}));
+          EXPECT_EQ(CommandRule(kCmdShowCCTV, a, v),
+                    (CommandUi{true, CommandMark::Check, kind == kSelectCamera}));
+          EXPECT_EQ(CommandRule(kCmdZoomIn, a, v),
+                    (CommandUi{true, CommandMark::Radio, tool == kToolZoomBox}));
+          EXPECT_EQ(CommandRule(kCmdPan, a, v), (CommandUi{true, CommandMark::Radio, tool == kToolPan}));
+          EXPECT_EQ(CommandRule(kCmdSelector, a, v),
+                    (CommandUi{true, CommandMark::Radio, tool == kToolSelect}));
           EXPECT_EQ(CommandRule(kCmdODDemandSelection, a, v),
-                    (CommandUi{data, CommandMark::Radio, data && tool == 3}));
-          const bool exports = data && state == 3;  // greyed in every other state
+                    (CommandUi{data, CommandMark::Radio, data && tool == kToolODPick}));
+          const bool exports = data && state == kStateClientModules;  // greyed in every other state
           EXPECT_EQ(CommandRule(kCmdExportLinkPerformance, a, v).enabled, exports);
           EXPECT_EQ(CommandRule(kCmdExportODDemand, a, v).enabled, exports);
           for (int id : {kCmdZoomInStep, kCmdZoomOut, kCmdSameViewForPrediction, kCmdPreviousView,
@@ -437,7 +446,7 @@ TEST(ViewCommandRules, OverToolModesSelectKindsStatesAndData)
   AppState pan;
   pan.toolMode = kToolPan;
   ActiveViewState other = v;
-  other.selectKind = 2;
+  other.selectKind = kSelectCamera;
   other.showZones = false;
   EXPECT_TRUE(CommandRule(kCmdPan, pan, v).checked);
   EXPECT_TRUE(CommandRule(kCmdPan, pan, other).checked);

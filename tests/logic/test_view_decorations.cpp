@@ -23,18 +23,19 @@ TEST(TitleBand, SpansTheWidthAndShowsTheViewsClock)
 
 TEST(Legend, OnlyForDensityAndSpeed)
 {
-  for (int measure : {0, 3, 5})
-    EXPECT_FALSE(MakeLegend(measure, g_ColorRamp, 100)) << measure;
-  auto density = MakeLegend(1, g_ColorRamp, 100);
+  using D = DisplayMeasure;
+  for (D measure : {D::kNone, D::kQueue, D::kTravelTime})
+    EXPECT_FALSE(MakeLegend(measure, g_ColorRamp, 100)) << static_cast<int>(measure);
+  auto density = MakeLegend(D::kDensity, g_ColorRamp, 100);
   ASSERT_TRUE(density);
   EXPECT_EQ(density->caption, (TextMark{"Density:", {30, 86}}));
-  EXPECT_EQ(MakeLegend(2, g_ColorRamp, 100)->caption.text, "Speed:");
+  EXPECT_EQ(MakeLegend(D::kSpeed, g_ColorRamp, 100)->caption.text, "Speed:");
 }
 
 TEST(Legend, BoxesLabelsAndTheRampInItsOrder)
 {
   const ColorRef reversed[5] = {0x0000FF, 0x4080FF, 0xFF8080, 0xFFFF66, 0x00FF00};
-  auto legend = MakeLegend(2, reversed, 200);
+  auto legend = MakeLegend(DisplayMeasure::kSpeed, reversed, 200);
   ASSERT_TRUE(legend);
   const BoxMark boxes[5] = {{{30, 202, 67, 212}, 0x0000FF},
                             {{77, 202, 114, 212}, 0x4080FF},
@@ -53,7 +54,7 @@ TEST(Legend, StaysInsideTheClientAreaAtAnyHeight)
 {
   for (int h : {150, 400, 1000, 3000}) {
     const int t = LegendTop(LegendReferenceHeight(h));
-    auto legend = MakeLegend(1, g_ColorRamp, t);
+    auto legend = MakeLegend(DisplayMeasure::kDensity, g_ColorRamp, t);
     ASSERT_TRUE(legend);
     // Labels are one legend-font line high.
     EXPECT_LE(legend->labels[0].at.y + kLegendFontHeight, h) << h;

@@ -115,48 +115,51 @@ TEST(NetworkObjects, ColourLevelsAndRamp)
     SCOPED_TRACE(c.value);
     EXPECT_EQ(ColourLevel(c.value), c.level);
     DrawPen p;
-    ASSERT_TRUE(RampPenFor(1, c.level, p));
+    ASSERT_TRUE(RampPenFor(DisplayMeasure::kDensity, c.level, p));
     EXPECT_EQ(p, c.density);
-    ASSERT_TRUE(RampPenFor(2, c.level, p));
+    ASSERT_TRUE(RampPenFor(DisplayMeasure::kSpeed, c.level, p));
     EXPECT_EQ(p, c.speed);
   }
   EXPECT_EQ(ColourLevel(-15.0), -1);
   EXPECT_EQ(ColourLevel(std::nan("")), -1);
   DrawPen p = DrawPen::Grey;
-  EXPECT_FALSE(RampPenFor(1, -1, p));
+  EXPECT_FALSE(RampPenFor(DisplayMeasure::kDensity, -1, p));
   EXPECT_EQ(p, DrawPen::Grey);
 }
 
 TEST(NetworkObjects, LinkPenTable)
 {
+  using D = DisplayMeasure;
   struct Case
   {
     const char* name;
     int mark;
     bool busRoutes;
     bool printing;
-    int measure;
+    D measure;
     double value;
     DrawPen pen;
   } cases[] = {
-      {"plain", 0, false, false, 0, 0, DrawPen::Grey},
-      {"selected", 2, false, false, 0, 0, DrawPen::LinkSelected},
-      {"highlighted", 1, false, false, 0, 0, DrawPen::LinkHighlight},
-      {"selected under bus routes", 2, true, false, 0, 0, DrawPen::LinkSelected},
-      {"highlighted under bus routes", 1, true, false, 0, 0, DrawPen::Grey},
-      {"printing", 2, false, true, 0, 0, DrawPen::Print},
-      {"density 0 is green", 0, false, false, 1, 0, DrawPen::Ramp0},
-      {"density 75 is red", 0, false, false, 1, 75, DrawPen::Ramp4},
-      {"speed 75 is green", 0, false, false, 2, 75, DrawPen::Ramp0},
-      {"speed 14 is red", 0, false, false, 2, 14, DrawPen::Ramp4},
-      {"negative level keeps the pen", 0, false, false, 1, -20, DrawPen::Grey},
-      {"no value keeps the pen", 0, false, false, 2, std::numeric_limits<double>::quiet_NaN(), DrawPen::Grey},
-      {"selected never coloured", 2, false, false, 1, 75, DrawPen::LinkSelected},
-      {"selected never coloured by speed", 2, false, false, 2, 0, DrawPen::LinkSelected},
-      {"selected keeps its pen in queue mode under bus routes", 2, true, false, 3, 0, DrawPen::LinkSelected},
-      {"highlighted never coloured", 1, false, false, 2, 0, DrawPen::LinkHighlight},
-      {"travel time draws plainly", 0, false, false, 5, 75, DrawPen::Grey},
-      {"coloured when printing", 0, false, true, 1, 30, DrawPen::Ramp2},
+      {"plain", 0, false, false, D::kNone, 0, DrawPen::Grey},
+      {"selected", 2, false, false, D::kNone, 0, DrawPen::LinkSelected},
+      {"highlighted", 1, false, false, D::kNone, 0, DrawPen::LinkHighlight},
+      {"selected under bus routes", 2, true, false, D::kNone, 0, DrawPen::LinkSelected},
+      {"highlighted under bus routes", 1, true, false, D::kNone, 0, DrawPen::Grey},
+      {"printing", 2, false, true, D::kNone, 0, DrawPen::Print},
+      {"density 0 is green", 0, false, false, D::kDensity, 0, DrawPen::Ramp0},
+      {"density 75 is red", 0, false, false, D::kDensity, 75, DrawPen::Ramp4},
+      {"speed 75 is green", 0, false, false, D::kSpeed, 75, DrawPen::Ramp0},
+      {"speed 14 is red", 0, false, false, D::kSpeed, 14, DrawPen::Ramp4},
+      {"negative level keeps the pen", 0, false, false, D::kDensity, -20, DrawPen::Grey},
+      {"no value keeps the pen", 0, false, false, D::kSpeed, std::numeric_limits<double>::quiet_NaN(),
+       DrawPen::Grey},
+      {"selected never coloured", 2, false, false, D::kDensity, 75, DrawPen::LinkSelected},
+      {"selected never coloured by speed", 2, false, false, D::kSpeed, 0, DrawPen::LinkSelected},
+      {"selected keeps its pen in queue mode under bus routes", 2, true, false, D::kQueue, 0,
+       DrawPen::LinkSelected},
+      {"highlighted never coloured", 1, false, false, D::kSpeed, 0, DrawPen::LinkHighlight},
+      {"travel time draws plainly", 0, false, false, D::kTravelTime, 75, DrawPen::Grey},
+      {"coloured when printing", 0, false, true, D::kDensity, 30, DrawPen::Ramp2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,8 +170,8 @@ TEST(NetworkObjects, LinkPenTable)
     v.nDisplayMeasure = c.measure;
     v.nSource = kSourcePredict1;
     v.nMinute = 33;
-    if (c.measure == 1 || c.measure == 2)
-      l->SetSeries(c.measure - 1, kSourcePredict1, 33, c.value);
+    if (c.measure == D::kDensity || c.measure == D::kSpeed)
+      l->SetSeries(c.measure == D::kDensity ? kMeasureDensity : kMeasureSpeed, kSourcePredict1, 33, c.value);
     RecordingTarget t;
     t.printing = c.printing;
     l->Draw(v, t);
@@ -200,7 +203,7 @@ TEST(NetworkObjects, QueuePiecesTable)
     auto l = MakeLine({{0, 0}, {50, 0}, {100, 0}});
     l->SetSeries(kMeasureQueue, kSourcePredict0, 7, c.queue);
     ViewDrawOptions v;
-    v.nDisplayMeasure = 3;
+    v.nDisplayMeasure = DisplayMeasure::kQueue;
     v.nSource = kSourcePredict0;
     v.nMinute = 7;
     RecordingTarget t;

@@ -50,6 +50,11 @@ protected:
     console.reset();
   }
   CMainFrame& frame() { return console->Frame(); }
+  // The frame as its bring-up steps leave it in a state.
+  void SetSystemState(BringUpState state)
+  {
+    frame().SetBringUpActions(std::make_unique<StateOnlyBringUp>(state));
+  }
   void LoadData()
   {
     frame().ExecuteCommand(kCmdLoadData);

@@ -103,16 +103,17 @@ TEST_F(ConsoleDialogs, EachInputCommandOpensItsDialogWhenItsRuleAllows)
        [](QWidget* w) { return !!qobject_cast<CDlgScenarioMan*>(w); }},
   };
   // (loaded, state): before Load Data, loaded but not running, running.
-  const std::pair<bool, int> phases[] = {{false, 0}, {true, 4}, {true, 5}};
+  const std::pair<bool, BringUpState> phases[] = {
+      {false, kStateNothing}, {true, kStateServerModules}, {true, kStateStarted}};
   for (const auto& [loaded, state] : phases) {
     if (loaded && !g_bDataLoaded)
       LoadData();
-    frame().m_nSystemState = state;
+    SetSystemState(state);
     frame().UpdateCommandUi();
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.title) + " loaded " + std::to_string(loaded) + " state " +
-                   std::to_string(state));
-      const bool offered = !c.needsRunningSystem || (loaded && state == 5);
+                   std::to_string(static_cast<int>(state)));
+      const bool offered = !c.needsRunningSystem || (loaded && state == kStateStarted);
       QAction* action = frame().MenuAction(c.id);
       ASSERT_NE(action, nullptr);
       EXPECT_EQ(action->isEnabled(), offered);
@@ -139,7 +140,7 @@ TEST_F(ConsoleDialogs, EachInputCommandOpensItsDialogWhenItsRuleAllows)
 TEST_F(ConsoleDialogs, VMSLinkListSelectsInTheViewsThePanelAndTheSheet)
 {
   LoadData();
-  frame().m_nSystemState = 5;
+  SetSystemState(kStateStarted);
   frame().UpdateCommandUi();
   // The sheet has a window, hidden by Plots.
   Plots();

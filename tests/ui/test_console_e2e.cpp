@@ -240,7 +240,7 @@ TEST_F(ConsoleEndToEnd, OperatorCommandsReachManagementAndTheStatusWindowShowsEv
       240000);
   ASSERT_EQ(failed, "") << Logs();
   ASSERT_EQ(bringUp.State(), kStateStarted);
-  frame().m_nSystemState = bringUp.State();
+  frame().SetBringUpActions(std::make_unique<StateOnlyBringUp>(bringUp.State()));
   frame().UpdateCommandUi();
   ASSERT_TRUE(frame().MenuAction(kCmdInputIncident)->isEnabled());
 

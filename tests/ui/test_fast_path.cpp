@@ -129,7 +129,7 @@ protected:
 TEST_F(FastPath, FullExtentAndZoomedAtAnyStripeCount)
 {
   NetworkViewModel view({kViewCurrentCondition, 0});
-  view.m_nDisplayMeasure = 1;
+  view.m_nDisplayMeasure = DisplayMeasure::kDensity;
   view.m_nMinute = 3;
   for (int stripes : {1, 3, 8}) {
     SCOPED_TRACE(testing::Message() << stripes << " stripes");
@@ -143,7 +143,7 @@ TEST_F(FastPath, FullExtentAndZoomedAtAnyStripeCount)
 TEST_F(FastPath, AnotherMinuteRecoloursTheKeptLinks)
 {
   NetworkViewModel view({kViewCurrentCondition, 0});
-  view.m_nDisplayMeasure = 2;
+  view.m_nDisplayMeasure = DisplayMeasure::kSpeed;
   view.m_nMinute = 3;
   view.m_transform.SetState({-40, -10, 1.7, 1.7, 0, 0});
   for (const auto& link : g_LineArray)
@@ -155,13 +155,13 @@ TEST_F(FastPath, AnotherMinuteRecoloursTheKeptLinks)
   g_LineArray[7]->m_nSelectMark = 2;
   Compare(view, 3, renderer);
   EXPECT_TRUE(renderer.KeptLinks());
-  view.m_nDisplayMeasure = 1;  // another measure: colours only
+  view.m_nDisplayMeasure = DisplayMeasure::kDensity;  // another measure: colours only
   Compare(view, 3, renderer);
   EXPECT_TRUE(renderer.KeptLinks());
   view.m_transform.SetState({-40, -10, 1.8, 1.8, 0, 0});  // the geometry changed
   Compare(view, 3, renderer);
   EXPECT_FALSE(renderer.KeptLinks());
-  view.m_nDisplayMeasure = 3;  // queue pieces follow the values
+  view.m_nDisplayMeasure = DisplayMeasure::kQueue;  // queue pieces follow the values
   Compare(view, 3, renderer);
   view.m_nMinute = 3;
   Compare(view, 3, renderer);
@@ -171,12 +171,12 @@ TEST_F(FastPath, AnotherMinuteRecoloursTheKeptLinks)
 TEST_F(FastPath, QueueAndPlainDrawing)
 {
   NetworkViewModel view({kViewPrediction0, 1});
-  view.m_nDisplayMeasure = 3;
+  view.m_nDisplayMeasure = DisplayMeasure::kQueue;
   for (const auto& link : g_LineArray)
     link->SetSeries(kMeasureQueue, 1, 0, 40);
   view.m_transform.SetState({-20, -40, 2.2, 2.2, 0, 0});
   Compare(view, 5);
-  view.m_nDisplayMeasure = 0;
+  view.m_nDisplayMeasure = DisplayMeasure::kNone;
   view.m_bShowSignals = true;
   Compare(view, 4);
 }

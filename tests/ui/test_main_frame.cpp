@@ -132,28 +132,28 @@ TEST(MainFrame, LoadDataAndTheCommandsItOffers)
   EXPECT_TRUE(f.ToolbarAction(kCmdPlots)->isEnabled());
   EXPECT_EQ(g_LineArray.GetSize(), 2 * (5 * 5 + 4 * 6));
 
-  // Display mode 1 in every view and "Zones" checked.
-  EXPECT_EQ(g_pEstimationView->Model().m_nDisplayMeasure, 1);
-  EXPECT_EQ(g_pPredictionView1->Model().m_nDisplayMeasure, 1);
+  // Density in every view and "Zones" checked.
+  EXPECT_EQ(g_pEstimationView->Model().m_nDisplayMeasure, DisplayMeasure::kDensity);
+  EXPECT_EQ(g_pPredictionView1->Model().m_nDisplayMeasure, DisplayMeasure::kDensity);
   EXPECT_TRUE(g_pComponentView->Marks().zonesBox);
-  EXPECT_EQ(g_pComponentView->Marks().currentMode, 1);
+  EXPECT_EQ(g_pComponentView->Marks().currentMode, DisplayMeasure::kDensity);
 
   // The machine sum of the generated distribution.ini is 0: step 4 follows
   // step 2, the client reminder is never offered.
   EXPECT_EQ(f.m_nMachineSum, 0);
   EXPECT_FALSE(f.ExecuteCommand(kCmdActivateNamingService));
   EXPECT_TRUE(f.ExecuteCommand(kCmdCheckSystemSettings));
-  EXPECT_EQ(f.m_nSystemState, 1);
+  EXPECT_EQ(f.SystemState(), kStateSettingsChecked);
   EXPECT_FALSE(f.MenuAction(kCmdCheckSystemSettings)->isEnabled());
   EXPECT_TRUE(f.ExecuteCommand(kCmdActivateNamingService));
   EXPECT_FALSE(f.MenuAction(kCmdActivateClientModules)->isEnabled());
   EXPECT_TRUE(f.MenuAction(kCmdActivateServerModules)->isEnabled());
   EXPECT_TRUE(f.ExecuteCommand(kCmdActivateServerModules));
   EXPECT_TRUE(f.ExecuteCommand(kCmdSetupCorbaAndStart));
-  EXPECT_EQ(f.m_nSystemState, 5);
+  EXPECT_EQ(f.SystemState(), kStateStarted);
   EXPECT_TRUE(f.MenuAction(kCmdInputIncident)->isEnabled());
   EXPECT_TRUE(f.ExecuteCommand(kCmdCloseComponents));
-  EXPECT_EQ(f.m_nSystemState, 6);
+  EXPECT_EQ(f.SystemState(), kStateClosed);
   for (int id : {kCmdCheckSystemSettings, kCmdActivateNamingService, kCmdActivateServerModules,
                  kCmdSetupCorbaAndStart, kCmdCloseComponents, kCmdInputIncident})
     EXPECT_FALSE(f.MenuAction(id)->isEnabled()) << id;
@@ -197,10 +197,10 @@ TEST(MainFrame, TheClientStepFollowsTheMachineSum)
     EXPECT_EQ(f.MenuAction(kCmdActivateServerModules)->isEnabled(), c.sum == 0) << c.name;
     if (c.sum != 0) {
       EXPECT_TRUE(f.ExecuteCommand(kCmdActivateClientModules)) << c.name;
-      EXPECT_EQ(f.m_nSystemState, 3) << c.name;
+      EXPECT_EQ(f.SystemState(), kStateClientModules) << c.name;
     }
     EXPECT_TRUE(f.ExecuteCommand(kCmdActivateServerModules)) << c.name;
-    EXPECT_EQ(f.m_nSystemState, 4) << c.name;
+    EXPECT_EQ(f.SystemState(), kStateServerModules) << c.name;
   }
 }
 
@@ -227,7 +227,7 @@ TEST(MainFrame, ALoadThatStopsEarlyKeepsLoadDataOffered)
   for (int id : {kCmdPlots, kCmdODDemandSelection})
     EXPECT_FALSE(f.ToolbarAction(id)->isEnabled()) << id;
   for (CLogicView* v : {g_pEstimationView, g_pPredictionView0, g_pPredictionView1}) {
-    v->Model().m_nDisplayMeasure = 1;
+    v->Model().m_nDisplayMeasure = DisplayMeasure::kDensity;
     EXPECT_FALSE(v->grab().isNull());
   }
   // A second load of whole files takes the project.
@@ -302,25 +302,27 @@ TEST(MainFrame, SeamsForDialogsSheetAndBringUp)
   EXPECT_EQ(sheet.calls, (std::vector<std::string>{"create", "hide", "show", "refresh"}));
   f.SetInfoSheet(nullptr);
 
+  // The frame's state is the one its steps keep.
   struct Steps : StateOnlyBringUp
   {
-    std::vector<int> seen;
-    void CheckSystemSettings(int state, BringUpDone done) override
+    int runs = 0;
+    void CheckSystemSettings(BringUpDone done) override
     {
-      seen.push_back(state);
-      done(1);
+      ++runs;
+      StateOnlyBringUp::CheckSystemSettings(done);
     }
   };
   auto steps = std::make_unique<Steps>();
   Steps* raw = steps.get();
   f.SetBringUpActions(std::move(steps));
   f.ExecuteCommand(kCmdCheckSystemSettings);
-  EXPECT_EQ(raw->seen, std::vector<int>{0});
+  EXPECT_EQ(raw->runs, 1);
+  EXPECT_EQ(f.SystemState(), kStateSettingsChecked);
 }
 
 // A step that finishes later: the frame is busy from the command until the
 // step reports, every bring-up command waits meanwhile (a second click does
-// nothing), and the report sets the state.
+// nothing), and the frame shows the state the step reached.
 TEST(MainFrame, BringUpStepThatFinishesLater)
 {
   GeneratedRunDir run;
@@ -328,22 +330,23 @@ TEST(MainFrame, BringUpStepThatFinishesLater)
   CMainFrame& f = console.Frame();
   struct Later : StateOnlyBringUp
   {
-    std::vector<std::pair<int, BringUpDone>> pending;
-    void ActivateNamingService(int state, BringUpDone done) override { pending.emplace_back(state, done); }
+    std::vector<BringUpDone> pending;
+    void ActivateNamingService(BringUpDone done) override { pending.push_back(done); }
+    // The naming service has come up: the state moves, the step reports.
+    void Finish() { StateOnlyBringUp::ActivateNamingService(pending.front()); }
   };
   auto steps = std::make_unique<Later>();
   Later* later = steps.get();
   f.SetBringUpActions(std::move(steps));
   f.ExecuteCommand(kCmdLoadData);
   ASSERT_TRUE(f.ExecuteCommand(kCmdCheckSystemSettings));
-  EXPECT_EQ(f.m_nSystemState, 1);
+  EXPECT_EQ(f.SystemState(), kStateSettingsChecked);
   EXPECT_FALSE(f.BringUpBusy());
 
   ASSERT_TRUE(f.ExecuteCommand(kCmdActivateNamingService));
   ASSERT_EQ(later->pending.size(), 1u);
-  EXPECT_EQ(later->pending[0].first, 1);
   EXPECT_TRUE(f.BringUpBusy());
-  EXPECT_EQ(f.m_nSystemState, 1);
+  EXPECT_EQ(f.SystemState(), kStateSettingsChecked);
   EXPECT_FALSE(f.MenuAction(kCmdActivateNamingService)->isEnabled());
   // The second click, from the menu or as a command, does nothing.
   f.MenuAction(kCmdActivateNamingService)->trigger();
@@ -352,9 +355,9 @@ TEST(MainFrame, BringUpStepThatFinishesLater)
   // Commands that are not bring-up steps keep working meanwhile.
   EXPECT_TRUE(f.ExecuteCommand(kCmdAdjustPredictionLayout));
 
-  later->pending[0].second(2);
+  later->Finish();
   EXPECT_FALSE(f.BringUpBusy());
-  EXPECT_EQ(f.m_nSystemState, 2);
+  EXPECT_EQ(f.SystemState(), kStateNamingService);
   EXPECT_TRUE(f.MenuAction(kCmdActivateServerModules)->isEnabled());
   EXPECT_TRUE(f.MenuAction(kCmdCloseComponents)->isEnabled());
 }
@@ -410,7 +413,7 @@ TEST(MainFrame, ModeButtonsFollowTheirMarkHoweverItChanges)
   struct Mode
   {
     int id;
-    int mode;
+    ToolMode mode;
   };
   const Mode modes[] = {{kCmdSelector, kToolSelect},
                         {kCmdZoomIn, kToolZoomBox},

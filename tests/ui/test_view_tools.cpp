@@ -217,10 +217,10 @@ TEST_F(ViewTools, ExportsWriteTheChosenFileOrSayWhyNot)
 {
   std::string chosen;
   frame().SetExportFileChooser([&](QWidget*, const std::string&) { return chosen; });
-  EXPECT_FALSE(frame().ExecuteCommand(kCmdExportODDemand));  // greyed in state 0
-  frame().m_nSystemState = 5;
-  EXPECT_FALSE(frame().ExecuteCommand(kCmdExportODDemand));  // and in 5
-  frame().m_nSystemState = 3;
+  EXPECT_FALSE(frame().ExecuteCommand(kCmdExportODDemand));  // greyed in kStateNothing
+  SetSystemState(kStateStarted);
+  EXPECT_FALSE(frame().ExecuteCommand(kCmdExportODDemand));  // and in kStateStarted
+  SetSystemState(kStateClientModules);
   g_PredictionClock.nWindowStart = 1;
   g_PredictionClock.nWindowEnd = 2;
 

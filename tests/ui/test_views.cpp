@@ -86,7 +86,7 @@ TEST(Views, AfterLoadDataEachViewShowsItsTitleAndTheNetwork)
     EXPECT_TRUE(ColourNear(image, p, kGreen)) << p.x() << "," << p.y();
   }
   // With no measure the links are grey.
-  g_pPredictionView0->Model().m_nDisplayMeasure = 0;
+  g_pPredictionView0->Model().m_nDisplayMeasure = DisplayMeasure::kNone;
   g_pPredictionView0->Invalidate();
   const QImage plain = g_pPredictionView0->viewport()->grab().toImage();
   EXPECT_TRUE(ColourNear(plain, SomeLinkPixel(*g_pPredictionView0), kGrey));
@@ -107,12 +107,13 @@ TEST(Views, SpeedTurnsTheLegendRedFirstInEveryView)
   };
   for (CLogicView* v : {g_pEstimationView, g_pPredictionView0, g_pPredictionView1})
     EXPECT_EQ(firstBox(v), kGreen);
-  g_pComponentView->SetEstimationDisplayMode(2);
+  g_pComponentView->SetEstimationDisplayMode(DisplayMeasure::kSpeed);
   for (CLogicView* v : {g_pEstimationView, g_pPredictionView0, g_pPredictionView1})
     EXPECT_EQ(firstBox(v), 0xFF0000u) << v->accessibleName().toStdString();
-  g_pComponentView->SetPredictionDisplayMode(2);  // the prediction views leave the legend
+  g_pComponentView->SetPredictionDisplayMode(
+      DisplayMeasure::kSpeed);  // the prediction views leave the legend
   EXPECT_EQ(firstBox(g_pPredictionView0), 0xFF0000u);
-  g_pComponentView->SetEstimationDisplayMode(1);
+  g_pComponentView->SetEstimationDisplayMode(DisplayMeasure::kDensity);
 }
 
 TEST(Views, APaintBlitsTheCachedPictureUntilItIsInvalidated)
@@ -235,7 +236,7 @@ TEST(Views, PrintingOnWhitePaperWithBlackPens)
   Console console;
   console.Frame().ExecuteCommand(kCmdLoadData);
   CLogicView* v = g_pEstimationView;
-  v->Model().m_nDisplayMeasure = 0;  // links not coloured by a measure
+  v->Model().m_nDisplayMeasure = DisplayMeasure::kNone;  // links not coloured by a measure
   QImage paper(800, 600, QImage::Format_RGB32);
   {
     QPainter p(&paper);

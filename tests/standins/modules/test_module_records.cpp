@@ -21,8 +21,10 @@
 #include "RunDirGen.h"
 #include "TestSupport.h"
 #include "qelm_msg_codes.h"
+#include "qelm_record_layout.h"
 
 using namespace vlq::mod;
+namespace layout = qelm_layout;
 
 namespace {
 
@@ -148,14 +150,15 @@ TEST(ModuleCycles, NowsimRecordsHaveTheConsolesShapes)
       EXPECT_TRUE(shapes::RTStat(out.stat, &time_now)) << c.label;
       EXPECT_DOUBLE_EQ(time_now, t) << c.label;
       // OD matrix: no trips inside a zone, some between zones.
+      using R = layout::RTLink;
       if (zones > 1) {
-        EXPECT_EQ(out.link.F[4][0], 0.0f);
-        EXPECT_GT(out.link.F[4][1], 0.0f);
+        EXPECT_EQ(out.link.F[R::kOD][0], 0.0f);
+        EXPECT_GT(out.link.F[R::kOD][1], 0.0f);
       }
-      for (CORBA::ULong i = 0; i < out.link.F[1].length(); ++i) {
-        EXPECT_GT(out.link.F[1][i], 0.0f) << "speed";
-        EXPECT_GE(out.link.F[0][i], 0.0f) << "density";
-        EXPECT_GE(out.link.F[3][i], 0.0f) << "flow";
+      for (CORBA::ULong i = 0; i < out.link.F[R::kSpeed].length(); ++i) {
+        EXPECT_GT(out.link.F[R::kSpeed][i], 0.0f) << "speed";
+        EXPECT_GE(out.link.F[R::kDensity][i], 0.0f) << "density";
+        EXPECT_GE(out.link.F[R::kFlow][i], 0.0f) << "flow";
       }
     }
   }
@@ -204,11 +207,13 @@ TEST(ModuleCycles, PredictionFollowsTheEstimateAtItsFirstStep)
   const double t = 30000;
   const NowsimOutput now = NowsimCycle(model, EventSet(), t);
   const ForesimOutput pred = ForesimCycle(model, EventSet(), t, 10);
-  // Block 0 is the current minute: speed in F[0], density in F[1] (the
-  // estimate has density first).
+  // Block 0 is the current minute: the estimate's speed and density (the
+  // prediction has speed first, the estimate density).
+  using P = layout::PredLink;
+  using R = layout::RTLink;
   for (CORBA::ULong i = 0; i < net.links.size(); ++i) {
-    EXPECT_FLOAT_EQ(pred.link.F[0][i], now.link.F[1][i]);
-    EXPECT_FLOAT_EQ(pred.link.F[1][i], now.link.F[0][i]);
+    EXPECT_FLOAT_EQ(pred.link.F[P::kSpeed][i], now.link.F[R::kSpeed][i]);
+    EXPECT_FLOAT_EQ(pred.link.F[P::kDensity][i], now.link.F[R::kDensity][i]);
   }
 }
 
@@ -222,7 +227,7 @@ TEST(ModuleCycles, ConsistencyRecordsAndObservationFile)
       float value = -1;
       EXPECT_TRUE(shapes::CCValue(nv.updated_speed, &value)) << c.label;
       EXPECT_GE(value, 0.0f);
-      EXPECT_EQ(nv.updated_speed.F[0].length(), c.net.links.size());
+      EXPECT_EQ(nv.updated_speed.F[layout::Consistency::kPerLink].length(), c.net.links.size());
       long n = -1;
       EXPECT_TRUE(shapes::STLink(nv.observed, static_cast<long>(c.net.links.size()), &n)) << c.label;
       EXPECT_EQ(n, static_cast<long>(detectors.size()));
@@ -236,12 +241,12 @@ TEST(ModuleCycles, ConsistencyRecordsAndObservationFile)
       EXPECT_EQ(obs[2], static_cast<double>(s % 60));
       for (std::size_t j = 0; j < detectors.size(); ++j) {
         EXPECT_GT(obs[3 + j], 0.0);
-        EXPECT_NEAR(obs[3 + j], nv.observed.F[1][static_cast<CORBA::ULong>(j)], 0.006);
+        EXPECT_NEAR(obs[3 + j], nv.observed.F[layout::STLink::kDensity][static_cast<CORBA::ULong>(j)], 0.006);
       }
 
       const FarvetOutput fv = FarvetCycle(model, EventSet(), t);
       EXPECT_TRUE(shapes::CCValue(fv.correction, &value)) << c.label;
-      EXPECT_EQ(fv.correction.F[0].length(), c.net.links.size());
+      EXPECT_EQ(fv.correction.F[layout::Consistency::kPerLink].length(), c.net.links.size());
     }
   }
 }
@@ -251,12 +256,13 @@ TEST(ModuleCycles, ODRecords)
   const ModNetwork net = FromText(kWideNetwork);
   const TrafficModel model(&net, 2);
   for (bool corrected : {false, true}) {
+    using E = layout::ODECoeff;
     const QELM::DBKRecord r = OdeCycle(model, 30000, corrected);
-    ASSERT_EQ(r.L.length(), 1u);
-    ASSERT_EQ(r.L[0].length(), 2u);
-    EXPECT_EQ(r.L[0][0], 120);
-    EXPECT_EQ(r.L[0][1], corrected ? 1 : 0);
-    EXPECT_EQ(r.F[0].length(), 120u * 120u);
+    ASSERT_EQ(r.L.length(), static_cast<CORBA::ULong>(E::kLArrays));
+    ASSERT_EQ(r.L[E::kHead].length(), 2u);
+    EXPECT_EQ(r.L[E::kHead][0], 120);  // zones
+    EXPECT_EQ(r.L[E::kHead][1], corrected ? 1 : 0);
+    EXPECT_EQ(r.F[E::kOD].length(), 120u * 120u);
   }
   struct Case
   {
@@ -264,11 +270,12 @@ TEST(ModuleCycles, ODRecords)
     CORBA::ULong slots;
   };
   for (const Case& c : {Case{2700, 9}, Case{0, 1}, Case{301, 2}, Case{1e12, 288}, Case{NAN, 1}}) {
+    using O = layout::ODPredicted;
     const QELM::DBKRecord r = OdpCycle(model, 30000, c.horizon);
-    ASSERT_EQ(r.L[0].length(), 3u);
-    EXPECT_EQ(r.L[0][1], static_cast<CORBA::Long>(c.slots)) << c.horizon;
+    ASSERT_EQ(r.L[O::kHead].length(), 3u);  // zones, slots, first slot
+    EXPECT_EQ(r.L[O::kHead][1], static_cast<CORBA::Long>(c.slots)) << c.horizon;
     EXPECT_EQ(r.F.length(), c.slots);
-    EXPECT_EQ(r.L[0][2], 100);  // minute 500 is slot 100
+    EXPECT_EQ(r.L[O::kHead][2], 100);  // minute 500 is slot 100
   }
 }
 

@@ -27,6 +27,7 @@
 #include "qelm_corba_utils.h"
 #include "qelm_msg_codes.h"
 #include "qelm_orb_args.h"
+#include "qelm_record_layout.h"
 #include "qelm_result_kinds.h"
 
 namespace fs = std::filesystem;
@@ -444,16 +445,18 @@ TEST_F(ModulesEndToEnd, CyclesRecordsFilesAndOperatorEvents)
   ASSERT_TRUE(target->Latest(QELM::Tallyhouse::GUIPLINKDATA, predicted));
   ASSERT_TRUE(shapes::RTLink(after, kLinks));
   ASSERT_TRUE(shapes::PredLink(predicted, kLinks));
+  using R = qelm_layout::RTLink;
+  using P = qelm_layout::PredLink;
   for (CORBA::ULong k : {0u, 2u}) {
-    // queue fraction F[2], speed F[1] of the estimate
-    EXPECT_GT(after.F[2][k], before.F[2][k] + 0.3f) << "link " << k + 1;
-    EXPECT_LT(after.F[1][k], before.F[1][k] * 0.6f) << "link " << k + 1;
-    // the prediction's first step: queue F[2]
-    EXPECT_GT(predicted.F[2][k], 0.3f) << "link " << k + 1;
+    // the estimate's queue fraction and speed
+    EXPECT_GT(after.F[R::kQueue][k], before.F[R::kQueue][k] + 0.3f) << "link " << k + 1;
+    EXPECT_LT(after.F[R::kSpeed][k], before.F[R::kSpeed][k] * 0.6f) << "link " << k + 1;
+    // the prediction's first step: its queue
+    EXPECT_GT(predicted.F[P::kQueue][k], 0.3f) << "link " << k + 1;
   }
-  EXPECT_LE(after.F[1][2], 15.0f) << "the work zone's speed limit";
+  EXPECT_LE(after.F[R::kSpeed][2], 15.0f) << "the work zone's speed limit";
   // A link without events keeps its free-flow character.
-  EXPECT_LT(after.F[2][6], 0.3f);
+  EXPECT_LT(after.F[R::kQueue][6], 0.3f);
 
   // ------------------------------------------------------------ close-down through the Task interface
   target->SetStore(QELM::Tallyhouse::_nil());
