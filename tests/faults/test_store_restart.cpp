@@ -35,6 +35,17 @@ struct PanelDisplay : handler_test::RecordingDisplay
       n += toPanel == panel && text.find(part) != std::string::npos ? 1 : 0;
     return n;
   }
+  // Panel lines containing part before the first line containing before.
+  int CountBefore(const std::string& before, const std::string& part) const
+  {
+    int n = 0;
+    for (const auto& [text, toPanel] : lines) {
+      if (text.find(before) != std::string::npos)
+        break;
+      n += toPanel && text.find(part) != std::string::npos ? 1 : 0;
+    }
+    return n;
+  }
   // Lines containing part after the first line containing after.
   int CountAfter(const std::string& after, const std::string& part) const
   {
@@ -130,7 +141,12 @@ TEST_F(StoreRestart, TheNextCycleIsServedByTheRestartedStore)
   window.Run([&] {
     EXPECT_EQ(display.Count(kTextStoreLost, true), 1);
     EXPECT_EQ(display.Count(kTextStoreBack, true), 1);
-    EXPECT_EQ(display.Count("dropped", true), 1);
+    // While the store is lost, the first drop is told with the loss and
+    // the later ones go to debug.log only. (A module that could not insert
+    // while the store was lost may still end its cycle after the console
+    // found the new store: that message finds no record there, and its drop
+    // is told like any other.)
+    EXPECT_EQ(display.CountBefore(kTextStoreBack, "dropped"), 1);
     EXPECT_GE(display.Count("dropped", false), 3);
   });
 
