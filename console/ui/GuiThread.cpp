@@ -27,30 +27,21 @@ std::atomic<QObject*> g_guiObject{nullptr};
 // Qt's event queue orders what the poster did before a post with the posted
 // call, but through locks that a ThreadSanitizer build does not see (Qt is
 // not built with it). The hand-over is told to it on the address of the
-// call's function: released once the function is made, acquired before the
-// window thread reads it, so that each call is ordered after its own post
-// alone. Qt moves the call into its queue on the poster's thread; the
-// pointer is atomic so that reading it on the window thread, before the
-// acquire, is no race.
+// call object: released once the object is made (Qt moves it into its
+// queue on the poster's thread, so the last release is that of the object
+// in the queue), acquired before the object is read on the thread that
+// runs or drops it, so that each call is ordered after its own post alone.
 class PostedCall
 {
 public:
-  explicit PostedCall(std::function<void()> fn) : m_fn(new std::function<void()>(std::move(fn)))
-  {
-#ifdef VLQ_TSAN
-    __tsan_release(m_fn.load());
-#endif
-  }
-  PostedCall(PostedCall&& other) noexcept : m_fn(other.m_fn.exchange(nullptr)) {}
+  explicit PostedCall(std::function<void()> fn) : m_fn(new std::function<void()>(std::move(fn))) { Made(); }
+  PostedCall(PostedCall&& other) noexcept : m_fn(other.Take()) { Made(); }
   PostedCall(const PostedCall&) = delete;
   PostedCall& operator=(const PostedCall&) = delete;
   PostedCall& operator=(PostedCall&&) = delete;
   // A call dropped unrun (its object gone) is freed on the thread that
   // drops it.
-  ~PostedCall()
-  {
-    delete Take();
-  }
+  ~PostedCall() { delete Take(); }
 
   void operator()()
   {
@@ -61,14 +52,18 @@ public:
   }
 
 private:
+  void Made()
+  {
+#ifdef VLQ_TSAN
+    __tsan_release(this);
+#endif
+  }
   std::function<void()>* Take()
   {
-    std::function<void()>* fn = m_fn.exchange(nullptr);
 #ifdef VLQ_TSAN
-    if (fn)
-      __tsan_acquire(fn);
+    __tsan_acquire(this);
 #endif
-    return fn;
+    return m_fn.exchange(nullptr);
   }
 
   std::atomic<std::function<void()>*> m_fn;
