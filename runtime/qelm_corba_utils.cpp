@@ -3,6 +3,8 @@
 #include "FileText.h"
 #include "VQOStreamLog.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -44,12 +46,37 @@ CosNaming::Name qelm_object_name(const char* name)
   return n;
 }
 
+namespace {
+
+// The least time a liveness check of a look-up with a time-out is given,
+// the system's usual call bound: a peer that is alive but busy answers
+// well within it.
+constexpr long kLivenessFloorMs = 5000;
+
+// The liveness check of a look-up that has remaining_ms left: a peer that
+// takes the call and never answers (stopped, hung) holds it no longer than
+// that, or kLivenessFloorMs. The bound is the reference's own for this one
+// call; the reference then goes back to the ORB's bound (0: none of its
+// own).
+bool NonExistentWithin(CORBA::Object_ptr obj, long remaining_ms)
+{
+  if (CORBA::is_nil(obj))
+    return true;
+  omniORB::setClientCallTimeout(obj, static_cast<CORBA::ULong>(std::max(remaining_ms, kLivenessFloorMs)));
+  const bool gone = qelm_object_non_existent(obj);
+  omniORB::setClientCallTimeout(obj, 0);
+  return gone;
+}
+
+}  // namespace
+
 CORBA::Object_ptr qelm_resolve_name(CosNaming::NamingContext_ptr ctx, const CosNaming::Name& name,
                                     int timeout_s)
 {
   if (CORBA::is_nil(ctx))
     throw -1;
   const time_t start = std::time(nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
   CORBA::Object_var result;
   bool live = false;
   for (;;) {
@@ -60,7 +87,13 @@ CORBA::Object_ptr qelm_resolve_name(CosNaming::NamingContext_ptr ctx, const CosN
       // Keep what an earlier attempt found.
       raised = true;
     }
-    live = !qelm_object_non_existent(result.in());
+    if (timeout_s > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      live = !NonExistentWithin(result.in(), static_cast<long>(left.count()));
+    } else {
+      live = !qelm_object_non_existent(result.in());
+    }
     if (live || std::time(nullptr) - start >= timeout_s)
       break;
     // Only a look-up that raised (no binding yet, the naming service busy

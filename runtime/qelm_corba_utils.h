@@ -34,7 +34,11 @@ bool qelm_unreachable(const CORBA::SystemException& e);
 // followed by a pause of 0 to 249 ms; one that answered nil or a dead
 // object is followed by the next at once. No pause comes after the last
 // attempt. Returns a new reference the caller owns; throws -1 when no live
-// object was found (also for a nil context).
+// object was found (also for a nil context). With a time-out, the liveness
+// check of an attempt is bounded by the time the look-up has left (at least
+// 5 s), so that a peer that takes the call and never answers does not hold
+// the look-up for the ORB's whole call bound; the reference returned keeps
+// the ORB's bound. With 0 the check has the ORB's bound.
 CORBA::Object_ptr qelm_resolve_name(CosNaming::NamingContext_ptr ctx, const CosNaming::Name& name,
                                     int timeout_s);
 

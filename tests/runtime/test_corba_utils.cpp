@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -495,4 +496,40 @@ TEST_F(CorbaUtils, UpcallGuardOverARealCall)
     EXPECT_EQ(caller.ExitCode(), 0);
     EXPECT_EQ(ReadFile(opt.stdout_file), c.reply + "\n") << "message " << c.id;
   }
+}
+
+// A peer that takes calls and never answers (stopped): a look-up with a
+// time-out ends near its own bound, not the ORB's far longer one, and the
+// reference a look-up returned keeps the ORB's bound for its calls.
+TEST_F(CorbaUtils, ALookUpOfAPeerThatNeverAnswersEndsNearItsOwnBound)
+{
+  ChildProcess peer;
+  ChildProcess::Options opt;
+  opt.stdout_file = dir().file("peer.out");
+  opt.stderr_file = opt.stdout_file;
+  opt.own_process_group = true;
+  const std::string peer_dir = dir().file("peer");
+  std::filesystem::create_directories(peer_dir);
+  ASSERT_TRUE(peer.Start(WirePeerPath(), {"serve", peer_dir}, opt));
+  const std::string ior = WaitForFile(peer_dir + "/Management.ior");
+  ASSERT_FALSE(ior.empty()) << ReadFile(opt.stdout_file);
+  CORBA::Object_var remote = orb->string_to_object(ior.c_str());
+  qelm_register_object(orb, remote.in(), "Hung");
+  QELM::Management_var found = qelm_get_object<QELM::Management>(orb, "Hung", 5);
+  ASSERT_FALSE(CORBA::is_nil(found.in()));
+  EXPECT_EQ(found->GetSystemClock().sec, 1700000000);
+
+  ASSERT_TRUE(peer.Pause());
+  // The ORB's own bound far beyond the look-up's: a look-up held by it
+  // would last two minutes.
+  omniORB::setClientCallTimeout(120000);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(qelm_get_object(orb, "Hung", 1), int);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+
+  // The reference found before is bounded by the ORB again.
+  omniORB::setClientCallTimeout(1000);
+  EXPECT_THROW(found->GetSystemClock(), CORBA::TIMEOUT);
+  omniORB::setClientCallTimeout(10000);
+  peer.Signal(SIGCONT);
 }
