@@ -409,7 +409,8 @@ int RunClient(const char* self, int messages, bool emptyStore, const std::vector
       "ticks of a 1 ms timer, the views' paints not counted, or its longest call of the handler; goal: %.0f\n"
       "ms); 'gap' the timer's longest wall-clock gap meanwhile, which also counts the time the thread "
       "waited\n"
-      "for a CPU; 'window' the handler's time on the window thread.\n"
+      "for a CPU; 'window' the handler's time on the window thread; 'paint' from the handler's last step\n"
+      "until the three views had painted (0 when they painted before it, as a prediction's do).\n"
       "Goals up to %s links: NOWSIM end <= %.0f ms, FORESIM end <= %.0f ms (median). Load average %s.\n",
       messages, kBlockGoalMs, vlq::bench::Grouped(kGoalLinks).c_str(), kNowsimGoalMs, kForesimGoalMs,
       vlq::bench::LoadAverage().c_str());
