@@ -46,7 +46,13 @@ const char* ConsoleProgress::HandledLine(long code)
 void ConsoleProgress::Restart()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  ReadLocked();
+  // What the file holds is not read: reading goes on from its end, and a
+  // line that the console is still writing there is not taken for a new one.
+  struct stat st;
+  m_present = !m_file.empty() && ::stat(m_file.c_str(), &st) == 0;
+  m_offset = m_present ? static_cast<long long>(st.st_size) : 0;
+  m_line.clear();
+  m_line_counted = true;
   m_delivered.clear();
   m_handled.clear();
 }
