@@ -10,9 +10,18 @@
 
 namespace {
 
-// The codes whose records the console fetches.
-constexpr long kResultCodes[] = {MSG_NOWSIM_ENDED, MSG_FORESIM_ENDED, MSG_FORESIM1_ENDED, MSG_FARVET_ENDED,
-                                 MSG_NEARVET_ENDED};
+// The codes whose records the console fetches, with the line it writes
+// once it has fetched them.
+struct HandledMarker
+{
+  long code;
+  const char* line;
+};
+constexpr HandledMarker kHandledMarkers[] = {{MSG_NOWSIM_ENDED, "NOWSIM simulation ended."},
+                                             {MSG_FORESIM_ENDED, "FORESIM simulation ended."},
+                                             {MSG_FORESIM1_ENDED, "FORESIM_1 simulation ended."},
+                                             {MSG_FARVET_ENDED, "FARVET ended."},
+                                             {MSG_NEARVET_ENDED, "NEARVET ended."}};
 
 // Only the start of a line is read; the markers are far shorter.
 constexpr std::size_t kLineKept = 64;
@@ -28,20 +37,22 @@ ConsoleProgress::ConsoleProgress(std::string file) : m_file(std::move(file)) {}
 
 const char* ConsoleProgress::HandledLine(long code)
 {
-  switch (code) {
-  case MSG_NOWSIM_ENDED: return "NOWSIM simulation ended.";
-  case MSG_FORESIM_ENDED: return "FORESIM simulation ended.";
-  case MSG_FORESIM1_ENDED: return "FORESIM_1 simulation ended.";
-  case MSG_FARVET_ENDED: return "FARVET ended.";
-  case MSG_NEARVET_ENDED: return "NEARVET ended.";
-  default: return nullptr;
-  }
+  for (const HandledMarker& m : kHandledMarkers)
+    if (m.code == code)
+      return m.line;
+  return nullptr;
 }
 
 void ConsoleProgress::Restart()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  ReadLocked();
+  // What the file holds is not read: reading goes on from its end, and a
+  // line that the console is still writing there is not taken for a new one.
+  struct stat st;
+  m_present = !m_file.empty() && ::stat(m_file.c_str(), &st) == 0;
+  m_offset = m_present ? static_cast<long long>(st.st_size) : 0;
+  m_line.clear();
+  m_line_counted = true;
   m_delivered.clear();
   m_handled.clear();
 }
@@ -125,10 +136,9 @@ void ConsoleProgress::ReadLocked()
 
 void ConsoleProgress::CountLineLocked(const std::string& line)
 {
-  for (long code : kResultCodes)
-    if (StartsWith(line, HandledLine(code)) ||
-        StartsWith(line, "Message " + std::to_string(code) + " dropped:")) {
-      ++m_handled[code];
+  for (const HandledMarker& m : kHandledMarkers)
+    if (StartsWith(line, m.line) || StartsWith(line, "Message " + std::to_string(m.code) + " dropped:")) {
+      ++m_handled[m.code];
       ++m_handled_total;
       return;
     }

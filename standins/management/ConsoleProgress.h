@@ -59,7 +59,7 @@ private:
   bool m_present = false;                       // the file was there at the last read
   long long m_offset = 0;                       // bytes of the file read so far
   std::string m_line;                           // the last line read, not ended yet
-  bool m_line_counted = false;                  // m_line already counted
+  bool m_line_counted = false;                  // m_line already counted, or begun before Restart
   std::map<long, long> m_delivered, m_handled;  // per code
   long m_handled_total = 0;
 };

@@ -126,6 +126,7 @@ private:
   double m_sim_time;
 
   ConsoleProgress m_console;
-  bool m_console_stalled = false;  // the last wait ran out (cycle thread only)
+  // The cycle thread's; Start resets them before it starts the thread.
+  bool m_console_stalled = false;  // the last wait ran out
   long m_console_stalled_at = 0;   // results the console had handled then
 };
