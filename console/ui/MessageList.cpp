@@ -201,8 +201,7 @@ void MessageList::AddLine(const QString& line)
 void MessageList::ShowNewest()
 {
   m_newestPending = false;
-  UpdateScrollBars();
-  SetCurrentRow(Count() - 1);
+  SetCurrentRow(Count() - 1);  // the scroll ranges too (EnsureVisible)
 }
 
 void MessageList::SetCurrentRow(int row)
