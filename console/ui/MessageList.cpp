@@ -188,8 +188,8 @@ void MessageList::AddLine(const QString& line)
 {
   m_lines.push_back(line);
   m_lineWidth = std::max(m_lineWidth, TextWidth(line));
-  // The new line is drawn at once where it is in view; the current line
-  // and the scroll follow once the lines of this turn are in.
+  // The new line is drawn at the next paint where it is in view; the
+  // current line and the scroll follow once the lines of this turn are in.
   if (LineRect(Count() - 1).intersects(viewport()->rect()))
     viewport()->update();
   if (!m_newestPending) {

@@ -7,7 +7,8 @@
 // it. Its accessible interface, a list of list items named by their lines,
 // is not told of each appended line and builds the interface of a line
 // only when a client asks for it, keeping a bounded number of them: with a
-// screen reader attached a line costs what it costs without one.
+// screen reader attached too, a line costs the same however many are
+// listed.
 //
 //   MessageList list;
 //   list.setAccessibleName("Messages");
