@@ -305,7 +305,11 @@ void MessageList::Paint(const QRect& area)
                                      : isActiveWindow() ? QPalette::Active
                                                         : QPalette::Inactive;
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-  const int first = std::max(0, RowAt(QPoint(0, std::max(0, area.top()))));
+  // The first line the area meets; none when the area lies below the last
+  // line (a row of 0 would have the loop go over every line above the view).
+  const int first = RowAt(QPoint(0, std::max(0, area.top())));
+  if (first < 0)
+    return;
   for (int row = first; row < Count(); ++row) {
     const QRect r = LineRect(row);
     if (r.top() > area.bottom())
