@@ -27,10 +27,11 @@ std::atomic<QObject*> g_guiObject{nullptr};
 // Qt's event queue orders what the poster did before a post with the posted
 // call, but through locks that a ThreadSanitizer build does not see (Qt is
 // not built with it). The hand-over is told to it on the address of the
-// call object: released once the object is made (Qt moves it into its
-// queue on the poster's thread, so the last release is that of the object
-// in the queue), acquired before the object is read on the thread that
-// runs or drops it, so that each call is ordered after its own post alone.
+// call object: each object is released once made (Qt moves the call into
+// its queue on the poster's thread, so the object in the queue is released
+// when that move makes it), and acquired before it is read, on the thread
+// that runs or drops it, so that each call is ordered after its own post
+// alone. Being ordered so, the function's pointer needs no atomic.
 class PostedCall
 {
 public:
@@ -63,10 +64,10 @@ private:
 #ifdef VLQ_TSAN
     __tsan_acquire(this);
 #endif
-    return m_fn.exchange(nullptr);
+    return std::exchange(m_fn, nullptr);
   }
 
-  std::atomic<std::function<void()>*> m_fn;
+  std::function<void()>* m_fn;
 };
 
 }  // namespace

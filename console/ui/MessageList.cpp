@@ -188,8 +188,8 @@ void MessageList::AddLine(const QString& line)
 {
   m_lines.push_back(line);
   m_lineWidth = std::max(m_lineWidth, TextWidth(line));
-  // The new line is drawn at once where it is in view; the current line
-  // and the scroll follow once the lines of this turn are in.
+  // The new line is drawn at the next paint where it is in view; the
+  // current line and the scroll follow once the lines of this turn are in.
   if (LineRect(Count() - 1).intersects(viewport()->rect()))
     viewport()->update();
   if (!m_newestPending) {
@@ -201,8 +201,7 @@ void MessageList::AddLine(const QString& line)
 void MessageList::ShowNewest()
 {
   m_newestPending = false;
-  UpdateScrollBars();
-  SetCurrentRow(Count() - 1);
+  SetCurrentRow(Count() - 1);  // the scroll ranges too (EnsureVisible)
 }
 
 void MessageList::SetCurrentRow(int row)
@@ -306,7 +305,11 @@ void MessageList::Paint(const QRect& area)
                                      : isActiveWindow() ? QPalette::Active
                                                         : QPalette::Inactive;
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-  const int first = std::max(0, RowAt(QPoint(0, std::max(0, area.top()))));
+  // The first line the area meets; none when the area lies below the last
+  // line (a row of 0 would have the loop go over every line above the view).
+  const int first = RowAt(QPoint(0, std::max(0, area.top())));
+  if (first < 0)
+    return;
   for (int row = first; row < Count(); ++row) {
     const QRect r = LineRect(row);
     if (r.top() > area.bottom())

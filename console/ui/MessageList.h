@@ -7,7 +7,8 @@
 // it. Its accessible interface, a list of list items named by their lines,
 // is not told of each appended line and builds the interface of a line
 // only when a client asks for it, keeping a bounded number of them: with a
-// screen reader attached a line costs what it costs without one.
+// screen reader attached too, a line costs the same however many are
+// listed.
 //
 //   MessageList list;
 //   list.setAccessibleName("Messages");
@@ -39,9 +40,6 @@ public:
   QRect LineRect(int row) const;
   // The row at a point of the viewport, -1 where there is none.
   int RowAt(const QPoint& point) const;
-  // Every line is as wide as the widest so far (its text and a margin of
-  // an average character on each side): the horizontal scroll reaches it.
-  int LineWidth() const { return m_lineWidth; }
 
   // The accessible interfaces of lines kept at most at a time.
   static constexpr int kKeptLineInterfaces = 256;
@@ -69,6 +67,8 @@ private:
 
   std::vector<QString> m_lines;
   int m_current = -1;
+  // Every line is as wide as the widest so far (its text and a margin of
+  // an average character on each side): the horizontal scroll reaches it.
   int m_lineWidth = 0;
   int m_lineHeight = 1;
   bool m_newestPending = false;  // ShowNewest is queued
