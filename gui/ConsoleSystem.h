@@ -14,9 +14,10 @@
 // on a worker thread of their own: the window stays responsive, the
 // progress lines reach the control panel's message list and the message
 // boxes the frame through queued calls, and the frame is busy (every
-// bring-up command disabled) until the step's state comes back, also
-// through a queued call. When the frame goes, a running step is waited for,
-// then the servant is stopped and the run's processes are ended.
+// bring-up command disabled) until the step's end comes back, also
+// through a queued call (the state is the sequence's, which the frame
+// reads). When the frame goes, a running step is waited for, then the
+// servant is stopped and the run's processes are ended.
 #pragma once
 
 #include <QPointer>

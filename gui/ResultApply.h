@@ -15,6 +15,8 @@
 
 #include "ResultUpdate.h"
 
+struct SeriesStage;
+
 namespace result_apply {
 
 // ---- reading a record's values (ResultUpdate.cpp) --------------------------
@@ -86,16 +88,15 @@ struct PredictionPlan
   int instance = 0;
   int m = 0;             // the current minute
   bool stageOk = false;  // the stage fits the stores
-  bool write = false;    // the stage's steps go into the series
-  const PlainRecord* links = nullptr;
-  int checkedLinks = 0;  // values per step, as checked
   int S = 0, L = 0;      // stage start and length
-  int notFinite = 0;     // link values that were not finite
+  // The stage's steps as the record carries them (holding the message),
+  // when they go into the series; else null. Shown while they are written.
+  std::shared_ptr<const SeriesStage> stage;
+  int notFinite = 0;  // link values that were not finite
 };
 
-void BeginPrediction(FetchedMessage& msg, PredictionPlan& plan, IResultDisplay& d);
-void ShowPrediction(const std::shared_ptr<const FetchedMessage>& msg, const PredictionPlan& plan,
-                    IResultDisplay& d);
+void BeginPrediction(const std::shared_ptr<FetchedMessage>& msg, PredictionPlan& plan, IResultDisplay& d);
+void ShowPrediction(const PredictionPlan& plan, IResultDisplay& d);
 void WritePredictionLinks(PredictionPlan& plan);
 void FinishPrediction(const PredictionPlan& plan, IResultDisplay& d);
 

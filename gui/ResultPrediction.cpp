@@ -149,18 +149,20 @@ int SourceOf(const PredictionPlan& plan)
 
 // The stage of a checked link record as the series take it: the record's
 // arrays in the series' measure order (density, speed, queue, flow), a step
-// of the checked count of values.
-SeriesStage StageOf(const PredictionPlan& plan)
+// of `links` values, the message kept with them.
+std::shared_ptr<const SeriesStage> StageOf(const std::shared_ptr<FetchedMessage>& msg,
+                                           const PlainRecord& record, int S, int L, int links)
 {
-  const std::vector<RecordArray<float>>& F = plan.links->F;
-  SeriesStage stage;
-  stage.firstMinute = plan.S;
-  stage.steps = plan.L;
-  stage.links = plan.checkedLinks;
-  stage.values[kMeasureDensity] = F[PredLink::kDensity].data();
-  stage.values[kMeasureSpeed] = F[PredLink::kSpeed].data();
-  stage.values[kMeasureQueue] = F[PredLink::kQueue].data();
-  stage.values[kMeasureFlow] = F[PredLink::kFlow].data();
+  const std::vector<RecordArray<float>>& F = record.F;
+  auto stage = std::make_shared<SeriesStage>();
+  stage->firstMinute = S;
+  stage->steps = L;
+  stage->links = links;
+  stage->values[kMeasureDensity] = F[PredLink::kDensity].data();
+  stage->values[kMeasureSpeed] = F[PredLink::kSpeed].data();
+  stage->values[kMeasureQueue] = F[PredLink::kQueue].data();
+  stage->values[kMeasureFlow] = F[PredLink::kFlow].data();
+  stage->keep = msg;
   return stage;
 }
 
@@ -168,8 +170,9 @@ SeriesStage StageOf(const PredictionPlan& plan)
 
 // On the window thread: the lines, the paths, the running flag and the
 // statistics; decides the stage and where its steps go.
-void BeginPrediction(FetchedMessage& msg, PredictionPlan& plan, IResultDisplay& d)
+void BeginPrediction(const std::shared_ptr<FetchedMessage>& message, PredictionPlan& plan, IResultDisplay& d)
 {
+  FetchedMessage& msg = *message;
   const int instance = plan.instance;
   const bool first = instance == 0;
   const PredictionNames names = NamesOf(instance);
@@ -193,15 +196,16 @@ void BeginPrediction(FetchedMessage& msg, PredictionPlan& plan, IResultDisplay& 
     SetNetStats(first ? kSourcePredict0 : kSourcePredict1, m, stats.numcars, stats.avgStop, stats.avgDen,
                 stats.avgSpeed, d, names.stat);
 
-  const std::string linkProblem = PredictionLinkProblem(links, names.link, stageOk, L, plan.checkedLinks);
+  int checkedLinks = 0;
+  const std::string linkProblem = PredictionLinkProblem(links, names.link, stageOk, L, checkedLinks);
   if (!linkProblem.empty())
     Skipped(d, linkProblem);
   plan.m = m;
   plan.stageOk = stageOk;
-  plan.write = linkProblem.empty() && stageOk && L > 0;
-  plan.links = links;
   plan.S = S;
   plan.L = L;
+  if (linkProblem.empty() && stageOk && L > 0)
+    plan.stage = StageOf(message, *links, S, L, checkedLinks);
 }
 
 // On the window thread, before the link values are written: the new run
@@ -212,14 +216,10 @@ void BeginPrediction(FetchedMessage& msg, PredictionPlan& plan, IResultDisplay& 
 // the record that is not finite shows what the row holds there, before the
 // rows are written and after. Minutes outside the stage show the rows,
 // which this message does not write.
-void ShowPrediction(const std::shared_ptr<const FetchedMessage>& msg, const PredictionPlan& plan,
-                    IResultDisplay& d)
+void ShowPrediction(const PredictionPlan& plan, IResultDisplay& d)
 {
-  if (plan.write) {
-    auto stage = std::make_shared<SeriesStage>(StageOf(plan));
-    stage->keep = msg;
-    ShowSeriesStage(SourceOf(plan), std::move(stage));
-  }
+  if (plan.stage)
+    ShowSeriesStage(SourceOf(plan), plan.stage);
   if (plan.stageOk) {
     g_PredictionClock.nWindowStart = plan.S;
     g_PredictionClock.nWindowEnd = plan.S + plan.L;
@@ -236,9 +236,9 @@ void ShowPrediction(const std::shared_ptr<const FetchedMessage>& msg, const Pred
 // past the stores is not written).
 void WritePredictionLinks(PredictionPlan& plan)
 {
-  if (!plan.write)
+  if (!plan.stage)
     return;
-  const SeriesStage stage = StageOf(plan);
+  const SeriesStage& stage = *plan.stage;
   // A step holds the checked count of values; a network changed since is
   // written only as far as both go.
   const std::size_t size = static_cast<std::size_t>(stage.links);
@@ -247,7 +247,8 @@ void WritePredictionLinks(PredictionPlan& plan)
     if (CDrawLine* link = g_LineArray.GetAt(i)) {
       const float* const values[kSeriesMeasures] = {stage.values[0] + i, stage.values[1] + i,
                                                     stage.values[2] + i, stage.values[3] + i};
-      plan.notFinite += link->m_dSeries.SetRecordRun(SourceOf(plan), plan.S, values, size, plan.L, true);
+      plan.notFinite +=
+          link->m_dSeries.SetRecordRun(SourceOf(plan), stage.firstMinute, values, size, stage.steps, true);
     }
 }
 
@@ -255,7 +256,7 @@ void WritePredictionLinks(PredictionPlan& plan)
 // (the same values), and the last lines.
 void FinishPrediction(const PredictionPlan& plan, IResultDisplay& d)
 {
-  if (plan.write)
+  if (plan.stage)
     ShowSeriesStage(SourceOf(plan), nullptr);
   NotFinite(d, NamesOf(plan.instance).link, plan.notFinite);
   FileLine(d, plan.instance == 0 ? "Finished updating display from FORESIM."

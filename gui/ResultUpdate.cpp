@@ -227,8 +227,8 @@ std::vector<ApplyStep> ApplySteps(std::shared_ptr<FetchedMessage> msg)
     auto plan = std::make_shared<PredictionPlan>();
     plan->instance = PredictionInstanceOfCode(msg->code);
     return {OnWindow([msg, plan](IResultDisplay& d) {
-              BeginPrediction(*msg, *plan, d);
-              ShowPrediction(msg, *plan, d);
+              BeginPrediction(msg, *plan, d);
+              ShowPrediction(*plan, d);
             }),
             OffWindow([msg, plan] { WritePredictionLinks(*plan); }),
             OnWindow([msg, plan](IResultDisplay& d) { FinishPrediction(*plan, d); })};

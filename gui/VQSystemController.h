@@ -16,7 +16,8 @@
 //   3 not running          8 (un)subscribing failed
 //   4 running              9 a remote call failed, or the clock did not
 //                            synchronise, or there is no Management
-// and keeps the text of the last failure, which a success does not clear.
+// and keeps, for each calling thread, the text of its last failure, which
+// a success does not clear (GetLastError).
 //
 // Every remote call to Management is bounded in time (kCallTimeoutMs, set on
 // its reference at Connect, before any other thread holds it, and never
@@ -25,7 +26,7 @@
 // for the cycles. A call that Management received but did not answer in time
 // ends in code 9 with a text saying that Management may still carry it out
 // (kTextNoAnswer, kTextCommandNoAnswer); a refusal, a dead peer or any other
-// failure keeps its own text. The Management reference and the error text
+// failure keeps its own text. The Management reference and the error texts
 // are guarded by one mutex, the ORB and the record store's reference by
 // their own (VQNamedRef), each held only to read or set them, never during a
 // remote call: the message loop fetches records while the window side calls

@@ -177,8 +177,9 @@ struct SeriesStage
 //   ... SetRecordRun of every link, on another thread ...
 //   ShowSeriesStage(kSourcePredict0, nullptr);  // the rows, which now hold it
 //
-// Called on the thread that reads the series (the window thread), where
-// the stage shown before is let go.
+// Called on the window thread, where the stage shown before is let go; the
+// paint workers, which read it too, run only while that thread waits for
+// them. The writers of the rows never read it.
 void ShowSeriesStage(int source, std::shared_ptr<const SeriesStage> stage);
 // The value that the stage shown for source gives the link at position
 // `link` at [measure][minute], in the series' units (the queue in
