@@ -4,6 +4,7 @@
 #include <csignal>
 #include <pthread.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 
 CLaunchedProcesses& CLaunchedProcesses::Instance()
@@ -27,7 +28,11 @@ void CLaunchedProcesses::Add(pid_t id, bool waited)
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &old);
-  std::thread([this, id] { ReapWhenEnded(id); }).detach();
+  try {
+    std::thread([this, id] { ReapWhenEnded(id); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: Running() reaps the child once it has ended.
+  }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
