@@ -2,9 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,13 +44,30 @@ bool WriteAll(int fd, const std::string& text)
 
 bool ReadFileText(const std::string& path, std::string& text)
 {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+  // Every read is checked: a read that fails (a directory, an I/O error)
+  // is a failure, never a text cut short.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
     return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return !in.bad();
+  std::string read;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      return false;
+    }
+    if (n == 0)
+      break;
+    read.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  text = std::move(read);
+  return true;
 }
 
 bool ReplaceFileText(const std::string& path, const std::string& text, std::string* reason,
@@ -94,7 +110,6 @@ bool ReplaceFileText(const std::string& path, const std::string& text, std::stri
 bool ReplaceFileCopy(const std::string& from, const std::string& to, std::string* reason)
 {
   std::string text;
-  errno = 0;
   if (!ReadFileText(from, text))
     return FailedErrno(reason, errno);
   return ReplaceFileText(to, text, reason);

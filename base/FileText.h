@@ -13,7 +13,8 @@
 #include <string>
 #include <sys/types.h>
 
-// The file's bytes into text; false when it cannot be opened or read.
+// The file's bytes into text; false (errno saying why, text unchanged) when
+// it cannot be opened or any read of it fails, also for a directory.
 bool ReadFileText(const std::string& path, std::string& text);
 
 // Writes text under a temporary name in the same directory, checks every

@@ -24,9 +24,10 @@ double ReadReal(std::FILE* f);
 // Next line without its end into buffer (buffer_size bytes, terminating zero
 // included). A line ends at a line feed, a carriage return or the end of the
 // file; the one character that ends it is consumed, so a carriage return
-// followed by a line feed gives an empty line on the next call (readers of
-// such files skip empty lines). Characters of an over-long line that do not
-// fit are consumed and dropped, so the next call starts at the next line.
+// followed by a line feed gives an empty line on the next call (a reader of
+// such files has to skip empty lines). Characters of an over-long line that
+// do not fit are consumed and dropped, so the next call starts at the next
+// line.
 // Returns false when the end of the file came before any character (buffer
 // then holds ""), or when the buffer or file is null.
 bool ReadLine(std::FILE* f, char* buffer, size_t buffer_size);

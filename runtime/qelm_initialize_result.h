@@ -10,12 +10,13 @@
 //   std::string why = InitializeFailureText(result);  // "Module NOWSIM is not running or ..."
 #pragma once
 
+#include <iterator>
 #include <string>
 
 // Management's task ids, in order.
 inline constexpr const char* kInitializeModules[] = {"NOWSIM", "FORESIM", "FORESIM1", "ODE",
                                                      "ODP",    "NEARVET", "FARVET"};
-inline constexpr int kInitializeModuleCount = 7;
+inline constexpr int kInitializeModuleCount = static_cast<int>(std::size(kInitializeModules));
 inline constexpr long kInitializeModulesMissing = 1024;
 
 inline constexpr long InitializeModuleBit(int id)

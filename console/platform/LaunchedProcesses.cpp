@@ -4,6 +4,7 @@
 #include <csignal>
 #include <pthread.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 
 CLaunchedProcesses& CLaunchedProcesses::Instance()
@@ -19,8 +20,20 @@ void CLaunchedProcesses::Add(pid_t id, bool waited)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_children[id] = waited;
   }
-  if (!waited)
+  if (waited)
+    return;
+  // The program's signals are for its other threads: the waiting thread
+  // starts with every signal blocked (it takes the mask of the thread that
+  // makes it), so that none reaches it before its first step.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  try {
     std::thread([this, id] { ReapWhenEnded(id); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: Running() reaps the child once it has ended.
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 void CLaunchedProcesses::Remove(pid_t id)
@@ -45,10 +58,6 @@ bool CLaunchedProcesses::ReapLocked(pid_t id)
 
 void CLaunchedProcesses::ReapWhenEnded(pid_t id)
 {
-  // The program's signals are for its other threads.
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   // Waits without reaping: the child is reaped under the lock, together
   // with its record. A child that another caller reaped first (ECHILD), or
   // a later child of the same id, is left to the record as it stands.

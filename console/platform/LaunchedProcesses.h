@@ -27,7 +27,8 @@ public:
   static CLaunchedProcesses& Instance();
 
   // A child just started. waited: its starter waits for it (and reaps it
-  // itself, then calls Remove); otherwise it is reaped as soon as it ends.
+  // itself, then calls Remove); otherwise it is reaped as soon as it ends
+  // (when no thread can be started for that, by Running() after it ended).
   void Add(pid_t id, bool waited);
   void Remove(pid_t id);
   // Reaps the children that ended (except those a starter waits for) and

@@ -107,6 +107,13 @@ TEST(FileText, CopiesAreWholeOrNone)
   EXPECT_FALSE(ReplaceFileCopy(dir.file("missing.dat"), to, &error));
   EXPECT_EQ(error, "No such file or directory");
   EXPECT_EQ(ReadFile(to), ReadFile(from));
+  // Nor does one that opens but cannot be read: no empty copy.
+  EXPECT_FALSE(ReplaceFileCopy(dir.path(), to, &error));
+  EXPECT_EQ(error, "Is a directory");
+  EXPECT_EQ(ReadFile(to), ReadFile(from));
+  std::string text = "kept";
+  EXPECT_FALSE(ReadFileText(dir.path(), text));
+  EXPECT_EQ(text, "kept");
 }
 
 TEST(FileText, TheMessageNamesTheWholePath)
