@@ -6,6 +6,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
+
+#include "FileText.h"
 
 #include "CLogicView.h"
 
@@ -15,7 +18,9 @@ QPrinter& ConsolePrinter()
   return printer;
 }
 
-bool PrintView(const CLogicView& view, QPrinter& printer)
+namespace {
+
+bool PaintPage(const CLogicView& view, QPrinter& printer)
 {
   QPainter painter;
   if (!painter.begin(&printer))
@@ -25,6 +30,26 @@ bool PrintView(const CLogicView& view, QPrinter& printer)
                                static_cast<double>(printer.resolution())};
   view.PaintTo(painter, page.size(), mapping, true);
   return painter.end();
+}
+
+}  // namespace
+
+bool PrintView(const CLogicView& view, QPrinter& printer)
+{
+  const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+  if (target.isEmpty())
+    return PaintPage(view, printer);
+  // The printer writes its file as it goes: the PDF is made whole in a
+  // folder of its own and then written over the chosen file as every file
+  // written over is, so that a full disk leaves an earlier print whole.
+  QTemporaryDir scratch;
+  if (!scratch.isValid())
+    return false;
+  const QString whole = scratch.filePath("print.pdf");
+  printer.setOutputFileName(whole);
+  const bool painted = PaintPage(view, printer);
+  printer.setOutputFileName(target);
+  return painted && ReplaceFileCopy(whole.toStdString(), target.toStdString());
 }
 
 namespace {

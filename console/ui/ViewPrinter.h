@@ -13,8 +13,9 @@ class QWidget;
 
 // The printer that Print Setup adjusts and Print uses (one for the run).
 QPrinter& ConsolePrinter();
-// Prints the view on one page. False when the printer cannot start (an
-// output file that cannot be written, among others).
+// Prints the view on one page. False when the printer cannot start or a
+// PDF file cannot be written whole (a missing folder, a full disk); a PDF
+// file printed over is then left as it was.
 bool PrintView(const CLogicView& view, QPrinter& printer);
 // What the Print command tells the operator when PrintView fails.
 constexpr const char* kPrintFailedText = "Failed to start print job.";

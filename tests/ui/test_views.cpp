@@ -11,12 +11,15 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "CComponentView.h"
 #include "CDrawLine.h"
 #include "CLogicView.h"
 #include "ConsoleWindows.h"
 #include "GlobalArrays.h"
+#include "SmallFileSystem.h"
 #include "UiFixtures.h"
 #include "ViewPrinter.h"
 #include "ViewProbe.h"
@@ -228,6 +231,32 @@ TEST(Views, ScrollBarsMoveTheNetworkByLinesAndTheKeysDoNothing)
     EXPECT_EQ(vert->value(), 0) << key;
     EXPECT_EQ(h->value(), 0) << key;
   }
+}
+
+// A print over an earlier PDF with no room left: the print fails and the
+// earlier file stays whole.
+class PrintOnAFullDisk : public SmallFileSystemTest
+{};
+
+TEST_F(PrintOnAFullDisk, AnEarlierPrintStaysWhole)
+{
+  if (Outside())
+    return;
+  GeneratedRunDir run;
+  Console console;
+  console.Frame().ExecuteCommand(kCmdLoadData);
+  const std::string target = Path("view.pdf");
+  std::ofstream(target) << "the earlier print\n";
+  FillUp();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(target));
+  EXPECT_FALSE(PrintView(*g_pEstimationView, printer));
+  std::stringstream kept;
+  kept << std::ifstream(target).rdbuf();
+  EXPECT_EQ(kept.str(), "the earlier print\n");
+  EXPECT_EQ(printer.outputFileName(), QString::fromStdString(target));
+  FreeUp();
 }
 
 TEST(Views, PrintingOnWhitePaperWithBlackPens)
